@@ -38,7 +38,7 @@ TEST(ChildProcess, ForkedChildAnswersLineByLineAndEndsWithItsCode) {
 }
 
 TEST(ChildProcess, CrashIsReportedWithItsSignalAndWhatItSaid) {
-    auto child = ChildProcess::fork([] {
+    auto child = ChildProcess::fork([]() -> int {
         std::fputs("about to fail\n", stderr);
         // abort rather than a bad read: a sanitizer build turns SIGSEGV into its own report and exit code.
         std::abort();
