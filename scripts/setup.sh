@@ -11,6 +11,8 @@ packages=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine64                                 # runs the win64 build of tesselwright.exe
     valgrind
+    libpugixml-dev                         # reads SVG documents (--document)
+    librsvg2-bin chromium                  # the SVG written must look like the PNG in other programs (tests)
 )
 
 missing=()

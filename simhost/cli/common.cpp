@@ -1,6 +1,10 @@
+#include <iostream>
 #include <string>
 
 #include "commands.hpp"
+#include "core/host.hpp"
+#include "document/document.hpp"
+#include "svg/svg_reader.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -32,6 +36,32 @@ std::filesystem::path defaultPluginPath() {
 #else
     return executableDirectory() / "Vrom_Tesselwright.so";
 #endif
+}
+
+void addDocumentOptions(CLI::App& command, DocumentOptions& options) {
+    auto* document =
+        command
+            .add_option("--document", options.file,
+                        "An SVG file to run on instead of the built-in sample: its <pattern> elements are the "
+                        "pattern swatches, in the file's order, and its art outside <defs> the document's art")
+            ->type_name("FILE.svg");
+    command
+        .add_option("--current", options.current,
+                    "The id of the element of --document whose fill is the current fill, which \"Use swatch\" "
+                    "takes (default: the first shape filled with a pattern)")
+        ->type_name("ID")
+        ->needs(document);
+}
+
+void loadDocument(simhost::Host& host, const DocumentOptions& options) {
+    if (!options.file)
+        return;
+    simhost::svg::ReadOptions read;
+    read.currentId = options.current;
+    simhost::svg::ReadResult result = simhost::svg::readSvgFile(*options.file, read);
+    for (const std::string& warning : result.warnings)
+        std::cerr << "tesselwright: " << warning << "\n";
+    host.document() = std::move(result.document);
 }
 
 void setExitCode(int code) {

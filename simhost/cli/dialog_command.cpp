@@ -38,6 +38,7 @@ struct DialogOptions {
     std::string page;
     std::vector<std::string> actions;
     bool items = false;
+    DocumentOptions document;
 };
 
 std::string lower(std::string text) {
@@ -98,6 +99,7 @@ void visitPages(const DialogOptions& options, std::vector<UserAction> script,
                 const std::vector<std::string>& pages,
                 const std::function<void(const std::string& page, simhost::Dialog& dialog)>& atPage) {
     simhost::Host host;
+    loadDocument(host, options.document);
     host.loadPlugin(options.plugin.empty() ? defaultPluginPath() : std::filesystem::path(options.plugin));
     if (ASErr code = host.startup(); code != kNoErr)
         throw HostError("the plug-in did not start: Startup answered " + codeText(code));
@@ -308,6 +310,7 @@ void addDialogCommand(CLI::App& app) {
     command->add_flag("--items", options->items,
                       "List the items a user can operate, page by page (or on --page only), with their IDs, "
                       "instead of drawing");
+    addDocumentOptions(*command, options->document);
     command->callback([options] {
         options->format = lower(options->format);
         if (options->items)

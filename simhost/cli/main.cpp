@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
             command += " " + parsed->get_name();
         std::cerr << "tesselwright: " << error.what() << " (" << command << " --help lists what it takes)\n";
         return 2;
+    } catch (const simhost::InputError& error) {
+        // A file the user gave cannot be used: like a command line that cannot be read.
+        std::cerr << "tesselwright: " << error.what() << "\n";
+        return 2;
     } catch (const simhost::HostError& error) {
         std::cerr << "tesselwright: " << error.what() << "\n";
         return 1;

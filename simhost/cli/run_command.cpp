@@ -42,6 +42,7 @@ struct RunOptions {
     std::optional<std::filesystem::path> framesDir;
     int size = 1000;
     std::vector<simhost::UserAction> actions;
+    DocumentOptions document;
 };
 
 // Calls `take` with the text of every line of the file that is neither blank nor a comment ("#..."); an
@@ -160,6 +161,7 @@ void removeEarlierFrames(const std::filesystem::path& folder) {
 
 void runFilter(const RunOptions& options) {
     simhost::Host host;
+    loadDocument(host, options.document);
     uint64_t seed = options.seed.value_or(std::random_device{}());
     host.random().reseed(seed);
     if (options.randomFile)
@@ -253,10 +255,11 @@ void runFilter(const RunOptions& options) {
 
 void addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
-    CLI::App* run = app.add_subcommand(
-        "run",
-        "Runs the filter on the built-in sample document: start-up, the settings dialog (OK unless the "
-        "actions say otherwise), Go; writes OUT.svg, OUT.png and the report OUT.json.");
+    CLI::App* run =
+        app.add_subcommand("run",
+                           "Runs the filter on the built-in sample document (or --document FILE.svg): start-up, "
+                           "the settings dialog (OK unless the "
+                           "actions say otherwise), Go; writes OUT.svg, OUT.png and the report OUT.json.");
     options->plugin = defaultPluginPath();
     run->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
         ->type_name("FILE");
@@ -310,6 +313,7 @@ void addRunCommand(CLI::App& app) {
                     "Writes the preview after every action into this folder, replacing the frames of an earlier "
                     "run (frames written before a failing action stay, to show how far the run got)")
         ->type_name("DIR");
+    addDocumentOptions(*run, options->document);
 
     auto group = "User actions (performed in the order given; tesselwright dialog --items lists the IDs)";
     run->add_option("--preset")

@@ -12,4 +12,11 @@ class HostError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A file the user gave that cannot be used as it is (a document that is no SVG, broken path data, a file
+// too large): the user's input is at fault, not the host, and the command line says so with exit code 2.
+class InputError : public HostError {
+  public:
+    using HostError::HostError;
+};
+
 }  // namespace simhost

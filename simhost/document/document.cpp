@@ -523,6 +523,14 @@ ObjectId Document::addGroup(std::vector<ObjectId> children) {
     return id;
 }
 
+void Document::addToLayer(ObjectId id) {
+    Art* a = art(id);
+    if (a == nullptr || a->parent != 0 ||
+        std::find(contents_.layer.begin(), contents_.layer.end(), id) != contents_.layer.end())
+        return;
+    contents_.layer.push_back(id);
+}
+
 ObjectId Document::addPatternFromArt(const std::string& name, Bounds tile, std::vector<ObjectId> children) {
     PatternSwatch p;
     p.id = nextId();

@@ -206,6 +206,8 @@ class Document {
     // Loose art for a definition; it belongs to nothing until it is made a child.
     ObjectId addPath(std::vector<PathSegment> segments, const AIPathStyle& style);
     ObjectId addGroup(std::vector<ObjectId> children);
+    // Puts loose art on top of the document's art (a document read from a file).
+    void addToLayer(ObjectId art);
     ObjectId addCustomColor(const std::string& name, AIColor base);
     void setCurrentPathStyle(const AIPathStyle& style) { contents_.currentPathStyle = style; }
     void removeViews() { views_.clear(); }

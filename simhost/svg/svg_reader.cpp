@@ -1,0 +1,929 @@
+#include "svg_reader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/host_error.hpp"
+#include "svg_syntax.hpp"
+
+#ifdef SIMHOST_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
+
+namespace simhost::svg {
+
+#ifndef SIMHOST_HAVE_PUGIXML
+
+ReadResult readSvgText(std::string_view, const std::string& sourceName, const ReadOptions&) {
+    throw InputError("cannot read " + sourceName + ": this build of tesselwright reads no SVG documents");
+}
+
+#else
+
+namespace {
+
+// SVG's y axis points down, the document's up: artwork = (x, −y).
+const Affine kFlip{1, 0, 0, -1, 0, 0};
+
+std::string localName(const char* name) {
+    std::string_view n(name);
+    auto colon = n.find(':');
+    // Our own prefixes (sodipodi:, inkscape:) name editor data, not SVG; "svg:" is SVG itself.
+    if (colon != std::string_view::npos && n.substr(0, colon) == "svg")
+        return std::string(n.substr(colon + 1));
+    return std::string(n);
+}
+
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// What an element's properties say, inherited down the tree.
+struct Style {
+    Paint fill = [] {
+        Paint black;
+        black.kind = Paint::Kind::Color;
+        black.color = Document::rgb(0, 0, 0);
+        return black;
+    }();
+    Paint stroke;  // none
+    double strokeWidth = 1;
+    std::optional<Paint> color;  // for currentColor
+    bool hidden = false;
+};
+
+struct Bbox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+    void add(double x, double y) {
+        if (empty) {
+            left = right = x, top = bottom = y, empty = false;
+            return;
+        }
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+};
+
+struct PatternDef {
+    pugi::xml_node node;
+    std::string id;
+    std::string name;
+    // The attributes in force, each from the nearest pattern of the href chain that has it.
+    std::unordered_map<std::string, std::string> attributes;
+    pugi::xml_node content;  // the pattern of the chain whose children draw the tile
+    bool ownChildren = false;
+    bool resolved = false;
+    ObjectId swatch = 0;  // the document's swatch this pattern shows
+    Affine transform;     // its patternTransform
+};
+
+bool drawableChild(pugi::xml_node child) {
+    if (child.type() != pugi::node_element)
+        return false;
+    std::string n = localName(child.name());
+    return n != "title" && n != "desc" && n != "metadata";
+}
+
+bool hasElementChildren(pugi::xml_node node) {
+    for (pugi::xml_node child : node.children())
+        if (drawableChild(child))
+            return true;
+    return false;
+}
+
+std::string numberText(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+class Reader {
+  public:
+    Reader(std::string_view text, std::string source, const ReadOptions& options)
+        : text_(text), source_(std::move(source)), options_(options) {}
+
+    ReadResult read() {
+        parseXml();
+        pugi::xml_node root = xml_.document_element();
+        if (localName(root.name()) != "svg")
+            fail("it is XML but not an SVG document (its outermost element is <" + std::string(root.name()) +
+                 ">, not <svg>)");
+        checkNesting(root);
+        index(root);
+        viewportWidth_ = viewport(root, "width", 2);
+        viewportHeight_ = viewport(root, "height", 3);
+        if (patternOrder_.empty())
+            fail("it holds no pattern swatches (no <pattern> element)");
+        for (const std::string& id : patternOrder_)
+            resolve(id);
+        makeSwatches();
+        Style style;
+        topLevel(root, Affine{}, style);
+        setCurrentFill();
+        finishWarnings();
+        result_.document.beginMessage();
+        return std::move(result_);
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& why) const { throw InputError(source_ + ": " + why); }
+
+    void parseXml() {
+        pugi::xml_parse_result parsed =
+            xml_.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (parsed)
+            return;
+        auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, parsed.offset));
+        offset = std::min(offset, text_.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (text_[i] == '\n')
+                ++line, column = 1;
+            else
+                ++column;
+        }
+        fail("it is not XML: " + std::string(parsed.description()) + " at line " + std::to_string(line) +
+             ", column " + std::to_string(column));
+    }
+
+    void checkNesting(pugi::xml_node root) {
+        // Walked without recursion, so that a hostile file cannot exhaust the stack before it is refused.
+        std::vector<std::pair<pugi::xml_node, int> > stack{{root, 1}};
+        while (!stack.empty()) {
+            auto [node, depth] = stack.back();
+            stack.pop_back();
+            if (depth > kMaxNesting)
+                fail("its elements are nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            for (pugi::xml_node child : node.children())
+                if (child.type() == pugi::node_element)
+                    stack.emplace_back(child, depth + 1);
+        }
+    }
+
+    // Ids, patterns in document order, and the first element that fills with each reference.
+    void index(pugi::xml_node node) {
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* id = child.attribute("id").value();
+            if (*id != 0)
+                ids_.emplace(id, child);
+            if (localName(child.name()) == "pattern") {
+                std::string key = *id != 0 ? std::string(id) : "#" + std::to_string(patternOrder_.size() + 1);
+                if (!patterns_.count(key)) {
+                    PatternDef def;
+                    def.node = child;
+                    def.id = key;
+                    patterns_.emplace(key, def);
+                    byNode_.emplace(child.internal_object(), key);
+                    patternOrder_.push_back(key);
+                }
+            }
+            for (const std::string& target : fillReferences(child))
+                referrers_.emplace(target, child);
+            index(child);
+        }
+    }
+
+    std::vector<std::string> fillReferences(pugi::xml_node node) {
+        std::vector<std::string> out;
+        auto consider = [&](const std::string& value) {
+            auto paint = parsePaint(value);
+            if (paint && paint->kind == Paint::Kind::Reference)
+                out.push_back(paint->reference);
+        };
+        if (auto fill = node.attribute("fill"))
+            consider(fill.value());
+        for (auto& [name, value] : parseStyleDeclarations(node.attribute("style").value()))
+            if (name == "fill")
+                consider(value);
+        return out;
+    }
+
+    double viewport(pugi::xml_node root, const char* attribute, int viewBoxIndex) {
+        std::vector<double> box = numbers(root.attribute("viewBox").value());
+        if (box.size() == 4 && box[static_cast<std::size_t>(viewBoxIndex)] > 0)
+            return box[static_cast<std::size_t>(viewBoxIndex)];
+        auto length = parseLength(root.attribute(attribute).value());
+        return length && *length > 0 ? *length : 100.0;
+    }
+
+    static std::vector<double> numbers(std::string_view text) {
+        std::vector<double> out;
+        std::string token;
+        std::string s(text);
+        for (char& c : s)
+            if (c == ',')
+                c = ' ';
+        std::istringstream in(s);
+        while (in >> token) {
+            auto v = parseNumber(token);
+            if (!v)
+                return {};
+            out.push_back(*v);
+        }
+        return out;
+    }
+
+    std::string nameOf(pugi::xml_node node, const std::string& fallback) {
+        std::string label = node.attribute("inkscape:label").value();
+        if (!label.empty())
+            return label;
+        std::string id = node.attribute("id").value();
+        return id.empty() ? fallback : id;
+    }
+
+    std::string hrefOf(pugi::xml_node node) {
+        std::string href = node.attribute("href").value();
+        if (href.empty())
+            href = node.attribute("xlink:href").value();
+        return href;
+    }
+
+    // Follows the href chain of a pattern: attributes and content come from the nearest pattern that has them.
+    void resolve(const std::string& id) {
+        std::vector<PatternDef*> chain;
+        std::unordered_set<std::string> seen;
+        PatternDef* at = &patterns_.at(id);
+        while (at != nullptr && !at->resolved) {
+            if (!seen.insert(at->id).second) {
+                std::string loop;
+                for (PatternDef* p : chain)
+                    loop += (loop.empty() ? "" : " → ") + inQuotes(nameOf(p->node, p->id));
+                fail("its patterns refer to each other in a loop: " + loop + " → " +
+                     inQuotes(nameOf(at->node, at->id)));
+            }
+            chain.push_back(at);
+            std::string href = hrefOf(at->node);
+            if (href.empty()) {
+                at = nullptr;
+                break;
+            }
+            std::string target = href.starts_with("#") ? href.substr(1) : href;
+            auto found = patterns_.find(target);
+            if (!href.starts_with("#") || found == patterns_.end())
+                fail("the pattern " + inQuotes(nameOf(at->node, at->id)) + " refers to " + inQuotes(href) +
+                     ", which is no pattern of this file");
+            at = &found->second;
+        }
+        // Resolved from the far end of the chain back to the pattern asked for.
+        static const char* const kInherited[] = {"x",
+                                                 "y",
+                                                 "width",
+                                                 "height",
+                                                 "patternUnits",
+                                                 "patternContentUnits",
+                                                 "viewBox",
+                                                 "preserveAspectRatio",
+                                                 "patternTransform"};
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            PatternDef& p = **it;
+            const PatternDef* next = it == chain.rbegin() ? at : *(it - 1);
+            if (next != nullptr) {
+                p.attributes = next->attributes;
+                p.content = next->content;
+            }
+            for (const char* name : kInherited)
+                if (auto attribute = p.node.attribute(name))
+                    p.attributes[name] = attribute.value();
+            p.ownChildren = hasElementChildren(p.node);
+            if (p.ownChildren)
+                p.content = p.node;
+            p.name = nameOf(p.node, "Pattern " + std::to_string(swatchCount_ + 1));
+            p.resolved = true;
+        }
+    }
+
+    std::string attribute(const PatternDef& p, const std::string& name, const std::string& otherwise = "") {
+        auto found = p.attributes.find(name);
+        return found == p.attributes.end() ? otherwise : found->second;
+    }
+
+    // The bounding box, in its own user space, of the first element that fills with the pattern (or with a
+    // pattern that borrows its tile), for tiles measured in bounding-box units.
+    std::optional<Bbox> referrerBox(const PatternDef& p) {
+        std::vector<pugi::xml_node> candidates;
+        auto direct = referrers_.find(p.id);
+        if (direct != referrers_.end())
+            candidates.push_back(direct->second);
+        for (const std::string& other : patternOrder_) {
+            const PatternDef& q = patterns_.at(other);
+            if (q.content == p.content && other != p.id) {
+                auto found = referrers_.find(other);
+                if (found != referrers_.end())
+                    candidates.push_back(found->second);
+            }
+        }
+        for (pugi::xml_node node : candidates) {
+            Bbox box;
+            boxOf(node, Affine{}, box, 0);
+            if (!box.empty && box.right > box.left && box.bottom > box.top)
+                return box;
+        }
+        return std::nullopt;
+    }
+
+    void boxOf(pugi::xml_node node, const Affine& m, Bbox& box, int depth) {
+        if (depth > kMaxNesting)
+            return;
+        std::string kind = localName(node.name());
+        if (kind == "g" || kind == "a" || kind == "switch") {
+            for (pugi::xml_node child : node.children())
+                if (child.type() == pugi::node_element)
+                    boxOf(child, m * ownTransform(child), box, depth + 1);
+            return;
+        }
+        std::string error;
+        for (const Subpath& s : shapeSubpaths(node, kind, error))
+            for (const auto& a : s.anchors)
+                for (auto [x, y] : {std::pair{a.x, a.y}, std::pair{a.inX, a.inY}, std::pair{a.outX, a.outY}}) {
+                    double px, py;
+                    m.apply(x, y, px, py);
+                    box.add(px, py);
+                }
+    }
+
+    Affine ownTransform(pugi::xml_node node, const char* attributeName = "transform") {
+        const char* text = node.attribute(attributeName).value();
+        if (*text == 0)
+            return {};
+        TransformResult t = parseTransform(text);
+        if (!t.error.empty())
+            fail("the " + std::string(attributeName) + " of " + describe(node) + " cannot be read: " + t.error);
+        return t.matrix;
+    }
+
+    std::string describe(pugi::xml_node node) {
+        std::string id = node.attribute("id").value();
+        std::string text = "<" + std::string(node.name()) + ">";
+        if (!id.empty())
+            text += " " + inQuotes(id);
+        if (!currentSwatch_.empty())
+            text += " in the pattern " + inQuotes(currentSwatch_);
+        return text;
+    }
+
+    double lengthOf(pugi::xml_node node, const char* name, double percentOf, double otherwise = 0) {
+        pugi::xml_attribute a = node.attribute(name);
+        if (!a)
+            return otherwise;
+        auto v = parseLength(a.value(), percentOf);
+        if (!v)
+            fail("the " + std::string(name) + " of " + describe(node) + " is no length: " + inQuotes(a.value()));
+        return *v;
+    }
+
+    // The outline of a basic shape or a path, in the element's own user space.
+    std::vector<Subpath> shapeSubpaths(pugi::xml_node node, const std::string& kind, std::string& error) {
+        std::string d;
+        double w = viewportWidth_, h = viewportHeight_, diagonal = std::hypot(w, h) / std::sqrt(2.0);
+        auto n = numberText;
+        if (kind == "path") {
+            d = node.attribute("d").value();
+        } else if (kind == "rect") {
+            double x = lengthOf(node, "x", w), y = lengthOf(node, "y", h);
+            double width = lengthOf(node, "width", w), height = lengthOf(node, "height", h);
+            if (!(width > 0) || !(height > 0))
+                return {};
+            bool hasRx = static_cast<bool>(node.attribute("rx")), hasRy = static_cast<bool>(node.attribute("ry"));
+            double rx = lengthOf(node, "rx", w), ry = lengthOf(node, "ry", h);
+            if (hasRx && !hasRy)
+                ry = rx;
+            if (hasRy && !hasRx)
+                rx = ry;
+            rx = std::clamp(rx, 0.0, width / 2);
+            ry = std::clamp(ry, 0.0, height / 2);
+            if (rx > 0 && ry > 0) {
+                std::string arc = "A" + n(rx) + " " + n(ry) + " 0 0 1 ";
+                d = "M" + n(x + rx) + " " + n(y) + "H" + n(x + width - rx) + arc + n(x + width) + " " + n(y + ry) +
+                    "V" + n(y + height - ry) + arc + n(x + width - rx) + " " + n(y + height) + "H" + n(x + rx) +
+                    arc + n(x) + " " + n(y + height - ry) + "V" + n(y + ry) + arc + n(x + rx) + " " + n(y) + "Z";
+            } else {
+                d = "M" + n(x) + " " + n(y) + "H" + n(x + width) + "V" + n(y + height) + "H" + n(x) + "Z";
+            }
+        } else if (kind == "circle" || kind == "ellipse") {
+            double cx = lengthOf(node, "cx", w), cy = lengthOf(node, "cy", h);
+            double rx = kind == "circle" ? lengthOf(node, "r", diagonal) : lengthOf(node, "rx", w);
+            double ry = kind == "circle" ? rx : lengthOf(node, "ry", h);
+            if (!(rx > 0) || !(ry > 0))
+                return {};
+            std::string arc = "A" + n(rx) + " " + n(ry) + " 0 0 1 ";
+            d = "M" + n(cx + rx) + " " + n(cy) + arc + n(cx) + " " + n(cy + ry) + arc + n(cx - rx) + " " + n(cy) +
+                arc + n(cx) + " " + n(cy - ry) + arc + n(cx + rx) + " " + n(cy) + "Z";
+        } else if (kind == "line") {
+            d = "M" + n(lengthOf(node, "x1", w)) + " " + n(lengthOf(node, "y1", h)) + "L" +
+                n(lengthOf(node, "x2", w)) + " " + n(lengthOf(node, "y2", h));
+        } else if (kind == "polyline" || kind == "polygon") {
+            std::vector<double> points = numbers(node.attribute("points").value());
+            if (points.size() < 4)
+                return {};
+            d = "M";
+            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                d += n(points[i]) + " " + n(points[i + 1]) + " ";
+            if (kind == "polygon")
+                d += "Z";
+        } else {
+            return {};
+        }
+        PathDataResult parsed = parsePathData(d);
+        if (!parsed.error.empty()) {
+            error = parsed.error + " at character " + std::to_string(parsed.position + 1);
+            // Path data draws up to its first error; the rest is lost, which the caller reports.
+        }
+        return std::move(parsed.subpaths);
+    }
+
+    // ----- styles -----
+
+    Style styleOf(pugi::xml_node node, const Style& parent) {
+        Style style = parent;
+        std::unordered_map<std::string, std::string> properties;
+        static const char* const kProperties[] = {
+            "fill",  "stroke", "stroke-width", "fill-opacity", "opacity",        "display",       "visibility",
+            "color", "filter", "mask",         "clip-path",    "mix-blend-mode", "stroke-opacity"};
+        for (const char* name : kProperties)
+            if (auto a = node.attribute(name))
+                properties[name] = a.value();
+        for (auto& [name, value] : parseStyleDeclarations(node.attribute("style").value()))
+            properties[name] = value;
+        auto get = [&](const char* name) -> const std::string* {
+            auto found = properties.find(name);
+            return found == properties.end() || found->second == "inherit" ? nullptr : &found->second;
+        };
+        if (const std::string* v = get("color")) {
+            auto paint = parsePaint(*v);
+            if (paint && paint->kind == Paint::Kind::Color)
+                style.color = *paint;
+        }
+        if (const std::string* v = get("fill")) {
+            // A paint that cannot be read is ignored, as SVG viewers do: the inherited one stays.
+            auto paint = parsePaint(*v);
+            if (!paint) {
+                leave("unread paint", "fill or stroke that is no colour this reader knows",
+                      "the inherited one kept");
+            } else {
+                style.fill = *paint;
+                if (paint->kind == Paint::Kind::Color)
+                    if (auto marker = node.attribute("data-colour"))
+                        if (auto exact = applyColourMarker(marker.value(), paint->color))
+                            style.fill.color = *exact;
+            }
+        }
+        if (const std::string* v = get("stroke")) {
+            auto paint = parsePaint(*v);
+            if (!paint)
+                leave("unread paint", "fill or stroke that is no colour this reader knows",
+                      "the inherited one kept");
+            else
+                style.stroke = *paint;
+        }
+        if (const std::string* v = get("stroke-width")) {
+            auto width = parseLength(*v, viewportWidth_);
+            if (width && *width >= 0)
+                style.strokeWidth = *width;
+        }
+        for (const char* name : {"fill-opacity", "opacity"})
+            if (const std::string* v = get(name)) {
+                auto value = parseNumber(*v);
+                if (!value || *value < 1.0)
+                    leave("opacity", "fill-opacity or opacity value", "the document keeps every colour opaque");
+            }
+        if (const std::string* v = get("display"); v && *v == "none")
+            style.hidden = true;
+        if (const std::string* v = get("visibility"); v && (*v == "hidden" || *v == "collapse"))
+            style.hidden = true;
+        if (const std::string* v = get("filter"); v && *v != "none")
+            leave("filter", "filter", "drawn without it");
+        if (const std::string* v = get("mask"); v && *v != "none")
+            leave("mask", "mask", "drawn unmasked");
+        if (const std::string* v = get("clip-path"); v && *v != "none")
+            leave("clip", "clip path", "drawn unclipped");
+        if (const std::string* v = get("mix-blend-mode"); v && *v != "normal")
+            leave("blend", "blend mode", "the document's plain art has none; drawn normally");
+        return style;
+    }
+
+    // The colour of a paint for the document, or nothing for none.
+    std::optional<AIColor> colourOf(const Paint& paint, const Style& style, bool insideSwatch,
+                                    Affine* patternTransformOut, ObjectId* patternOut) {
+        switch (paint.kind) {
+            case Paint::Kind::None:
+                return std::nullopt;
+            case Paint::Kind::Color:
+                if (paint.alpha < 1.0f)
+                    leave("opacity", "fill-opacity or opacity value", "the document keeps every colour opaque");
+                if (paint.alpha <= 0.0f)
+                    return std::nullopt;
+                return paint.color;
+            case Paint::Kind::CurrentColor:
+                return style.color ? std::optional<AIColor>(style.color->color) : Document::rgb(0, 0, 0);
+            case Paint::Kind::Reference: {
+                auto pattern = patterns_.find(paint.reference);
+                if (pattern == patterns_.end()) {
+                    auto target = ids_.find(paint.reference);
+                    std::string kind = target == ids_.end() ? "" : localName(target->second.name());
+                    if (kind == "linearGradient" || kind == "radialGradient")
+                        leave("gradient", "gradient fill",
+                              paint.hasFallback ? "drawn in their fallback colour" : "drawn without a fill");
+                    else
+                        leave("reference", "fill that refers to nothing drawable",
+                              paint.hasFallback ? "drawn in their fallback colour" : "drawn without a fill");
+                    return paint.hasFallback ? std::optional<AIColor>(paint.color) : std::nullopt;
+                }
+                if (insideSwatch) {
+                    leave("nested pattern", "pattern fill inside a pattern swatch", "drawn without a fill");
+                    return std::nullopt;
+                }
+                if (patternTransformOut != nullptr)
+                    *patternTransformOut = pattern->second.transform;
+                if (patternOut != nullptr)
+                    *patternOut = pattern->second.swatch;
+                return Document::patternColor(pattern->second.swatch);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // ----- art -----
+
+    // The element as document art (a path, or a group for groups and for paths of several subpaths), or 0
+    // when it draws nothing the document can hold.
+    ObjectId convert(pugi::xml_node node, const Affine& toArtwork, const Style& parent, bool insideSwatch) {
+        std::string kind = localName(node.name());
+        if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "pattern" ||
+            kind == "linearGradient" || kind == "radialGradient" || kind == "symbol" || kind == "marker" ||
+            kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "script" ||
+            kind == "sodipodi:namedview" || kind.starts_with("inkscape:") || kind.starts_with("sodipodi:"))
+            return 0;
+        if (node.attribute("data-tesselwright").value() == std::string_view("page"))
+            return 0;  // the white paper of our own pictures, not art
+        if (kind == "style") {
+            leave("style sheet", "style sheet", "its rules are not applied");
+            return 0;
+        }
+        if (kind == "text") {
+            leave("text", "text element", "the document holds no text");
+            return 0;
+        }
+        if (kind == "image") {
+            leave("image", "image", "the document holds no pictures");
+            return 0;
+        }
+        if (kind == "use") {
+            leave("use", "<use> element", "copies of other elements are not followed");
+            return 0;
+        }
+        Style style = styleOf(node, parent);
+        if (style.hidden)
+            return 0;
+        Affine m = toArtwork * ownTransform(node);
+        if (kind == "g" || kind == "a" || kind == "switch" || kind == "svg") {
+            if (kind == "svg")
+                m = m *
+                    Affine::translate(lengthOf(node, "x", viewportWidth_), lengthOf(node, "y", viewportHeight_));
+            std::vector<ObjectId> children;
+            for (pugi::xml_node child : node.children())
+                if (child.type() == pugi::node_element)
+                    if (ObjectId id = convert(child, m, style, insideSwatch))
+                        children.push_back(id);
+            if (children.empty())
+                return 0;
+            return result_.document.addGroup(std::move(children));
+        }
+        static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+        if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
+            leave("element " + kind, "<" + kind + "> element", "the document holds no such thing");
+            return 0;
+        }
+        std::string error;
+        std::vector<Subpath> subpaths = shapeSubpaths(node, kind, error);
+        if (!error.empty())
+            fail("the path data of " + describe(node) + " is broken: " + error);
+        if (subpaths.empty())
+            return 0;
+
+        AIPathStyle pathStyle{};
+        pathStyle.resolution = 800.0f;
+        pathStyle.stroke = Document::strokeStyle(Document::gray(1.0f), 1.0f);
+        Affine patternTransform;
+        ObjectId pattern = 0;
+        auto fill = colourOf(style.fill, style, insideSwatch, &patternTransform, &pattern);
+        if (fill) {
+            pathStyle.fillPaint = kASTrue;
+            pathStyle.fill.color = *fill;
+            if (fill->kind == kPattern) {
+                // The tile lies in the user space of the shape it fills, under the pattern's own transform.
+                Affine t = toArtwork * ownTransform(node) * patternTransform * kFlip;
+                pathStyle.fill.color.c.p.transform = {static_cast<AIReal>(t.a),  static_cast<AIReal>(t.b),
+                                                      static_cast<AIReal>(t.c),  static_cast<AIReal>(t.d),
+                                                      static_cast<AIReal>(t.tx), static_cast<AIReal>(t.ty)};
+            }
+        }
+        auto stroke = colourOf(style.stroke, style, true, nullptr, nullptr);
+        if (stroke && style.strokeWidth > 0) {
+            if (insideSwatch) {
+                leave("swatch stroke", "stroke inside a pattern swatch", "swatch art is filled only");
+            } else if (stroke->kind != kPattern) {
+                pathStyle.strokePaint = kASTrue;
+                pathStyle.stroke = Document::strokeStyle(
+                    *stroke, static_cast<float>(style.strokeWidth * std::sqrt(std::abs(m.determinant()))));
+            }
+        }
+        if (subpaths.size() > 1)
+            leave("subpaths", "path of several subpaths", "each subpath became a shape of its own, holes filled");
+        std::vector<ObjectId> paths;
+        for (const Subpath& s : subpaths) {
+            std::vector<PathSegment> segments;
+            segments.reserve(s.anchors.size());
+            for (const auto& a : s.anchors) {
+                PathSegment seg;
+                auto put = [&](double x, double y, AIRealPoint& out) {
+                    double px, py;
+                    m.apply(x, y, px, py);
+                    out = {static_cast<AIReal>(px), static_cast<AIReal>(py)};
+                };
+                put(a.x, a.y, seg.p);
+                put(a.inX, a.inY, seg.in);
+                put(a.outX, a.outY, seg.out);
+                segments.push_back(seg);
+            }
+            ObjectId id = result_.document.addPath(std::move(segments), pathStyle);
+            result_.document.art(id)->closed = s.closed;
+            paths.push_back(id);
+        }
+        ObjectId made = paths.size() == 1 ? paths.front() : result_.document.addGroup(std::move(paths));
+        if (!insideSwatch) {
+            shapes_.emplace_back(node, made);
+            if (fill && fill->kind == kPattern && firstPatternShape_ == 0)
+                firstPatternShape_ = made;
+        }
+        return made;
+    }
+
+    // ----- swatches -----
+
+    // A pattern that only borrows another's tile under a transform of its own is that swatch, filled
+    // differently: editors make one of those for every shape they fill.
+    const PatternDef* borrowedFrom(const PatternDef& p) {
+        if (p.ownChildren || !p.content)
+            return nullptr;
+        const PatternDef& root = patterns_.at(byNode_.at(p.content.internal_object()));
+        return sameTile(p, root) ? &root : nullptr;
+    }
+
+    void makeSwatches() {
+        for (const std::string& id : patternOrder_)
+            if (borrowedFrom(patterns_.at(id)) == nullptr)
+                makeSwatch(patterns_.at(id));
+        for (const std::string& id : patternOrder_) {
+            PatternDef& p = patterns_.at(id);
+            if (const PatternDef* root = borrowedFrom(p)) {
+                p.swatch = root->swatch;
+                p.transform = transformOf(p);
+            }
+        }
+    }
+
+    void makeSwatch(PatternDef& p) {
+        if (!p.content)
+            fail("the pattern " + inQuotes(p.name) + " has nothing to draw (no child elements" +
+                 (hrefOf(p.node).empty() ? "" : ", and none in the patterns it refers to") + ")");
+        currentSwatch_ = p.name;
+        double w = viewportWidth_, h = viewportHeight_;
+        bool boxUnits = attribute(p, "patternUnits", "objectBoundingBox") != "userSpaceOnUse";
+        bool boxContent = attribute(p, "patternContentUnits", "userSpaceOnUse") == "objectBoundingBox";
+        Bbox box;
+        if (boxUnits || boxContent) {
+            auto found = referrerBox(p);
+            if (!found)
+                fail("the pattern " + inQuotes(p.name) +
+                     " measures its tile by the bounding box of the shape it fills (patternUnits or "
+                     "patternContentUnits \"objectBoundingBox\"), and no shape of the file fills with it; write "
+                     "patternUnits=\"userSpaceOnUse\" with the tile's size");
+            box = *found;
+        }
+        double bw = box.right - box.left, bh = box.bottom - box.top;
+        auto length = [&](const char* name, double percentOf) {
+            std::string text = attribute(p, name, "0");
+            auto v = parseLength(text, boxUnits ? 1.0 : percentOf);
+            if (!v)
+                fail("the " + std::string(name) + " of the pattern " + inQuotes(p.name) +
+                     " is no length: " + inQuotes(text));
+            return *v;
+        };
+        double x = length("x", w), y = length("y", h), tw = length("width", w), th = length("height", h);
+        if (boxUnits) {
+            x = box.left + x * bw;
+            y = box.top + y * bh;
+            tw *= bw;
+            th *= bh;
+        }
+        if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th))
+            fail("the pattern " + inQuotes(p.name) +
+                 " has a tile of no size: its width and height must be above 0");
+        Affine content = Affine::translate(x, y);
+        std::string viewBox = attribute(p, "viewBox");
+        if (!viewBox.empty()) {
+            std::vector<double> vb = numbers(viewBox);
+            if (vb.size() != 4 || !(vb[2] > 0) || !(vb[3] > 0))
+                fail("the viewBox of the pattern " + inQuotes(p.name) +
+                     " is not four numbers with a size above 0");
+            content = content * viewBoxTransform(vb, tw, th, attribute(p, "preserveAspectRatio"));
+        } else if (boxContent) {
+            content = content * Affine::scale(bw, bh);
+        }
+        p.transform = transformOf(p);
+
+        Style style = inheritedStyle(p.content);
+        std::vector<ObjectId> children;
+        for (pugi::xml_node child : p.content.children())
+            if (child.type() == pugi::node_element)
+                if (ObjectId id = convert(child, kFlip * content, style, true))
+                    children.push_back(id);
+        if (children.empty())
+            fail("the pattern " + inQuotes(p.name) +
+                 " has no child that can be drawn (shapes, paths and groups of them make a swatch)");
+        p.swatch = result_.document.addPatternFromArt(p.name,
+                                                      Bounds{static_cast<float>(x), static_cast<float>(-(y + th)),
+                                                             static_cast<float>(x + tw), static_cast<float>(-y)},
+                                                      std::move(children));
+        ++swatchCount_;
+        currentSwatch_.clear();
+    }
+
+    Affine transformOf(const PatternDef& p) {
+        std::string text = attribute(p, "patternTransform");
+        if (text.empty())
+            return {};
+        TransformResult t = parseTransform(text);
+        if (!t.error.empty())
+            fail("the patternTransform of the pattern " + inQuotes(p.name) + " cannot be read: " + t.error);
+        return t.matrix;
+    }
+
+    bool sameTile(const PatternDef& a, const PatternDef& b) {
+        for (const char* name : {"x", "y", "width", "height", "patternUnits", "patternContentUnits", "viewBox",
+                                 "preserveAspectRatio"}) {
+            std::string va = attribute(a, name), vb = attribute(b, name);
+            if (va == vb)
+                continue;
+            auto na = parseNumber(va), nb = parseNumber(vb);
+            if (!na || !nb || std::abs(*na - *nb) > 1e-9)
+                return false;
+        }
+        return true;
+    }
+
+    static Affine viewBoxTransform(const std::vector<double>& vb, double width, double height,
+                                   const std::string& aspect) {
+        double sx = width / vb[2], sy = height / vb[3];
+        std::istringstream words(aspect);
+        std::string align = "xMidYMid", meetOrSlice = "meet";
+        words >> align >> meetOrSlice;
+        if (align == "none")
+            return Affine::scale(sx, sy) * Affine::translate(-vb[0], -vb[1]);
+        double s = meetOrSlice == "slice" ? std::max(sx, sy) : std::min(sx, sy);
+        double freeX = width - vb[2] * s, freeY = height - vb[3] * s;
+        double ax = align.find("xMid") != std::string::npos   ? freeX / 2
+                    : align.find("xMax") != std::string::npos ? freeX
+                                                              : 0;
+        double ay = align.find("YMid") != std::string::npos   ? freeY / 2
+                    : align.find("YMax") != std::string::npos ? freeY
+                                                              : 0;
+        return Affine::translate(ax, ay) * Affine::scale(s, s) * Affine::translate(-vb[0], -vb[1]);
+    }
+
+    // A pattern's contents inherit the properties of the pattern's own ancestors, not of the shape it fills.
+    Style inheritedStyle(pugi::xml_node node) {
+        std::vector<pugi::xml_node> line;
+        for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
+            line.push_back(n);
+        Style style;
+        for (auto it = line.rbegin(); it != line.rend(); ++it)
+            style = styleOf(*it, style);
+        style.hidden = false;
+        return style;
+    }
+
+    // ----- the rest of the document -----
+
+    void topLevel(pugi::xml_node root, const Affine& m, const Style& parent) {
+        Style style = styleOf(root, parent);
+        for (pugi::xml_node child : root.children())
+            if (child.type() == pugi::node_element)
+                if (ObjectId id = convert(child, kFlip * m, style, false))
+                    result_.document.addToLayer(id);
+    }
+
+    void setCurrentFill() {
+        AIPathStyle current = Document::fillStyle(Document::none());
+        current.fillPaint = kASFalse;
+        ObjectId chosen = firstPatternShape_;
+        if (!options_.currentId.empty()) {
+            chosen = 0;
+            auto found = ids_.find(options_.currentId);
+            if (found == ids_.end())
+                fail("it has no element with the id " + inQuotes(options_.currentId) + " (given with --current)");
+            for (auto& [node, art] : shapes_)
+                if (node == found->second)
+                    chosen = art;
+            if (chosen == 0)
+                fail("the element " + inQuotes(options_.currentId) +
+                     " (given with --current) is no shape of the document's art outside <defs>");
+        }
+        if (chosen != 0) {
+            const Art* art = result_.document.art(chosen);
+            while (art != nullptr && art->kind == ArtKind::Group && !art->children.empty())
+                art = result_.document.art(art->children.front());
+            if (art != nullptr)
+                current = art->pathStyle;
+        }
+        result_.document.setCurrentPathStyle(current);
+    }
+
+    void leave(const std::string& key, const std::string& what, const std::string& how) {
+        for (auto& entry : leftOut_)
+            if (entry.key == key) {
+                ++entry.count;
+                return;
+            }
+        leftOut_.push_back({key, what, how, 1});
+    }
+
+    void finishWarnings() {
+        for (const auto& entry : leftOut_) {
+            std::string what = entry.what;
+            if (entry.count != 1)
+                what += what.ends_with("s") ? "es" : "s";
+            result_.warnings.push_back(source_ + ": left out " + std::to_string(entry.count) + " " + what + " (" +
+                                       entry.how + ")");
+        }
+    }
+
+    struct LeftOut {
+        std::string key, what, how;
+        int count = 0;
+    };
+
+    std::string_view text_;
+    std::string source_;
+    const ReadOptions& options_;
+    pugi::xml_document xml_;
+    ReadResult result_;
+    std::unordered_map<std::string, pugi::xml_node> ids_;
+    std::unordered_map<std::string, PatternDef> patterns_;
+    std::unordered_map<pugi::xml_node_struct*, std::string> byNode_;
+    std::vector<std::string> patternOrder_;
+    std::unordered_map<std::string, pugi::xml_node> referrers_;
+    std::vector<std::pair<pugi::xml_node, ObjectId> > shapes_;
+    std::vector<LeftOut> leftOut_;
+    std::string currentSwatch_;
+    double viewportWidth_ = 100, viewportHeight_ = 100;
+    int swatchCount_ = 0;
+    ObjectId firstPatternShape_ = 0;
+};
+
+}  // namespace
+
+ReadResult readSvgText(std::string_view text, const std::string& sourceName, const ReadOptions& options) {
+    if (text.size() > kMaxDocumentBytes)
+        throw InputError(sourceName + ": the file is larger than 50 MB, more than a document of swatches needs");
+    return Reader(text, sourceName, options).read();
+}
+
+#endif
+
+ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& options) {
+    const std::string name = file.string();
+    std::error_code error;
+    auto status = std::filesystem::status(file, error);
+    if (error || !std::filesystem::exists(status))
+        throw InputError("cannot read the document " + name + ": " +
+                         (error ? error.message() : std::string("there is no such file")));
+    if (std::filesystem::is_directory(status))
+        throw InputError("cannot read the document " + name + ": it is a folder");
+    if (!std::filesystem::is_regular_file(status))
+        throw InputError("cannot read the document " + name + ": it is not a plain file");
+    auto size = std::filesystem::file_size(file, error);
+    if (!error && size > kMaxDocumentBytes)
+        throw InputError(name + ": the file is larger than 50 MB, more than a document of swatches needs");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw InputError("cannot read the document " + name + ": " + std::generic_category().message(errno));
+    std::string text;
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.gcount() != static_cast<std::streamsize>(text.size()))
+        throw InputError("cannot read the document " + name + ": it could not be read to its end");
+    return readSvgText(text, name, options);
+}
+
+}  // namespace simhost::svg
