@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "render.hpp"
@@ -40,12 +41,17 @@ std::string matrix(const Affine& m) {
            num(m.ty) + ")";
 }
 
-std::string pathData(const Art& art) {
+// The outline in SVG coordinates: `toSvg` maps artwork points (y up) to the picture's user space (y down).
+std::string pathData(const Art& art, const Affine& toSvg) {
     std::string d;
     const auto& s = art.segments;
     if (s.empty())
         return d;
-    auto point = [](AIRealPoint p) { return num(p.h) + " " + num(p.v); };
+    auto point = [&](AIRealPoint p) {
+        double x, y;
+        toSvg.apply(p.h, p.v, x, y);
+        return num(x) + " " + num(y);
+    };
     auto same = [](AIRealPoint a, AIRealPoint b) { return a.h == b.h && a.v == b.v; };
     d = "M" + point(s[0].p);
     std::size_t n = s.size();
@@ -66,20 +72,87 @@ std::string pathData(const Art& art) {
     return d;
 }
 
+// Text for an XML attribute value.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// An XML id made of a name: letters, digits, '-', '_' and '.', never starting with a digit.
+std::string idFrom(const std::string& name) {
+    std::string id;
+    for (char c : name) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
+        id += keep ? c : '-';
+    }
+    return id;
+}
+
+// The exact colour beside its screen colour, for reading the picture back as a document: SVG has no
+// gray or four-colour paint that browsers draw, so the kind and the channels ride along in data-colour.
+std::string exactColour(const AIColor& color) {
+    char buffer[96];
+    switch (color.kind) {
+        case kGrayColor:
+            std::snprintf(buffer, sizeof buffer, "gray %.6g", static_cast<double>(color.c.g.gray));
+            return buffer;
+        case kFourColor:
+            std::snprintf(buffer, sizeof buffer, "cmyk %.6g %.6g %.6g %.6g", static_cast<double>(color.c.f.cyan),
+                          static_cast<double>(color.c.f.magenta), static_cast<double>(color.c.f.yellow),
+                          static_cast<double>(color.c.f.black));
+            return buffer;
+        case kThreeColor:
+            std::snprintf(buffer, sizeof buffer, "rgb %.6g %.6g %.6g", static_cast<double>(color.c.rgb.red),
+                          static_cast<double>(color.c.rgb.green), static_cast<double>(color.c.rgb.blue));
+            return buffer;
+        default:
+            return {};
+    }
+}
+
+// Artwork (y up) to SVG user space (y down).
+const Affine kFlip{1, 0, 0, -1, 0, 0};
+
 class SvgWriter {
   public:
     SvgWriter(const Document& document, const RenderOptions& options) : doc_(document), options_(options) {}
 
     std::string write() {
-        Affine page = detail::pageFrame(doc_, options_);
+        // pageFrame maps artwork to pixels with the vertical axis turned; the art is written in SVG's own
+        // orientation (y down), so that the swatches read the right way up in any editor, and the page
+        // group only scales and moves it.
+        Affine page = detail::pageFrame(doc_, options_) * kFlip;
+        for (const PatternSwatch& p : doc_.patterns())
+            swatch(p);
         for (ObjectId id : doc_.topLevelArt())
-            art(id, body_, false);
+            art(id, body_, kFlip, false);
         std::string out;
-        out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-               std::to_string(options_.width) + "\" height=\"" + std::to_string(options_.height) +
-               "\" viewBox=\"0 0 " + std::to_string(options_.width) + " " + std::to_string(options_.height) +
-               "\">\n";
-        out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+        out +=
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"" +
+            std::to_string(options_.width) + "\" height=\"" + std::to_string(options_.height) +
+            "\" viewBox=\"0 0 " + std::to_string(options_.width) + " " + std::to_string(options_.height) + "\">\n";
+        // The paper is marked, so that reading the picture back as a document does not take it for art.
+        out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\" data-tesselwright=\"page\"/>\n";
         if (!defs_.empty())
             out += "<defs>\n" + defs_ + "</defs>\n";
         // The page is paper, not art: blend modes mix the art with the art beneath it only, as if it lay on
@@ -89,20 +162,30 @@ class SvgWriter {
     }
 
   private:
-    // The tile of a swatch, defined once however many fills use it.
-    std::string tile(const PatternSwatch& p) {
-        auto known = tiles_.find(p.id);
-        if (known != tiles_.end())
-            return known->second;
-        std::string id = "tile" + std::to_string(tiles_.size());
-        tiles_[p.id] = id;
+    // Every swatch of the document, in its order, as a pattern of its own: the tile's top left corner is the
+    // origin of the pattern's contents.
+    void swatch(const PatternSwatch& p) {
+        std::string id = "swatch-" + idFrom(p.name);
+        for (int n = 2; usedIds_.count(id) != 0; ++n)
+            id = "swatch-" + idFrom(p.name) + "-" + std::to_string(n);
+        usedIds_.insert(id);
+        swatchIds_[p.id] = id;
+        // The definition's children are the pattern's children, so that the file reads back as the same swatch.
         std::string content;
-        art(p.art, content, true);
-        defs_ += "<g id=\"" + id + "\">\n" + content + "</g>\n";
-        return id;
+        if (const Art* definition = doc_.art(p.art))
+            for (ObjectId child : definition->children)
+                art(child, content, Affine::translate(-p.tile.left, p.tile.top) * kFlip, true);
+        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + escaped(p.name) + "\"" + tileAttributes(p) +
+                 ">\n" + content + "</pattern>\n";
     }
 
-    // A <pattern> for one fill; its user space is the artwork's.
+    static std::string tileAttributes(const PatternSwatch& p) {
+        return " patternUnits=\"userSpaceOnUse\" x=\"" + num(p.tile.left) + "\" y=\"" + num(-p.tile.top) +
+               "\" width=\"" + num(p.tile.width()) + "\" height=\"" + num(p.tile.height()) + "\"";
+    }
+
+    // A pattern for one fill: the swatch under the fill's transform, which editors show as the swatch
+    // itself, filled differently. Its user space is the page group's.
     std::string pattern(const AIPatternStyle& style) {
         const PatternSwatch* p = doc_.pattern(idOf(style.pattern));
         if (p == nullptr)
@@ -110,20 +193,30 @@ class SvgWriter {
         auto m = detail::patternMatrix(style);
         if (!m || !m->inverse() || !(p->tile.width() > 0) || !(p->tile.height() > 0))
             return {};
-        std::string tileId = tile(*p);
-        std::string id = "fill" + std::to_string(fills_++);
-        defs_ += "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"" + num(p->tile.left) +
-                 "\" y=\"" + num(p->tile.bottom) + "\" width=\"" + num(p->tile.width()) + "\" height=\"" +
-                 num(p->tile.height()) + "\" patternTransform=\"" + matrix(*m) + "\"><use xlink:href=\"#" +
-                 tileId + "\"/></pattern>\n";
+        auto known = swatchIds_.find(p->id);
+        if (known == swatchIds_.end())
+            return {};
+        std::string id = "fill" + std::to_string(++fills_) + "-" + idFrom(p->name);
+        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + escaped(p->name) + ", fill " +
+                 std::to_string(fills_) + "\" xlink:href=\"#" + known->second + "\"" + tileAttributes(*p) +
+                 " patternTransform=\"" + matrix(kFlip * *m * kFlip) + "\"/>\n";
         return "url(#" + id + ")";
     }
 
-    std::string paint(const AIColor& color, bool insideTile) {
-        if (color.kind == kPattern)
-            return insideTile ? std::string() : pattern(color.c.p);
+    // The fill or stroke attribute's value, with the exact colour beside it.
+    std::string paint(const AIColor& color, bool insideTile, const char* attribute) {
+        if (color.kind == kPattern) {
+            std::string url = insideTile ? std::string() : pattern(color.c.p);
+            return url.empty() ? std::string() : " " + std::string(attribute) + "=\"" + url + "\"";
+        }
         auto rgb = detail::solidColor(doc_, color);
-        return rgb ? hex(*rgb) : std::string();
+        if (!rgb)
+            return {};
+        std::string out = " " + std::string(attribute) + "=\"" + hex(*rgb) + "\"";
+        std::string exact = exactColour(color);
+        if (!exact.empty() && std::string_view(attribute) == "fill")
+            out += " data-colour=\"" + exact + "\"";
+        return out;
     }
 
     static std::string blend(const PaintField& field, double opacity) {
@@ -135,34 +228,55 @@ class SvgWriter {
         return s;
     }
 
-    void art(ObjectId id, std::string& out, bool insideTile) {
+    // A description a person recognises the paint field by, in an editor's list of objects.
+    std::string label(const PaintField& f, std::size_t index, std::size_t count) const {
+        std::string text = f.kind == PaintField::Kind::Stroke ? "stroke" : "fill";
+        if (f.kind == PaintField::Kind::Fill && f.color.kind == kPattern) {
+            const PatternSwatch* p = doc_.pattern(idOf(f.color.c.p.pattern));
+            text += " with the pattern " + (p ? p->name : std::string("(unknown)"));
+        }
+        if (f.mode && *f.mode > 0 && *f.mode < 16)
+            text += ", " + std::string(svgBlendMode(*f.mode));
+        if (f.opacity && std::isfinite(*f.opacity))
+            text += ", opacity " + num(*f.opacity);
+        return text + " (" + std::to_string(index + 1) + " of " + std::to_string(count) + ")";
+    }
+
+    void art(ObjectId id, std::string& out, const Affine& toSvg, bool insideTile) {
         const Art* a = doc_.art(id);
         if (a == nullptr)
             return;
         if (a->kind == ArtKind::Group) {
             out += "<g>\n";
             for (ObjectId child : a->children)
-                art(child, out, insideTile);
+                art(child, out, toSvg, insideTile);
             out += "</g>\n";
             return;
         }
         if (a->segments.empty() || !detail::finiteGeometry(*a))
             return;
-        std::string d = pathData(*a);
+        std::string d = pathData(*a, toSvg);
         auto fields = doc_.effectiveFields(*a);
-        for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
-            const PaintField& f = *it;
+        const ArtStyle* style = a->artStyle ? doc_.style(*a->artStyle) : nullptr;
+        // Art with a style of several fields is one object of the document: a group named after its style.
+        bool grouped = !insideTile && style != nullptr && fields.size() > 1;
+        if (grouped)
+            out += "<g inkscape:label=\"" + escaped(style->name.empty() ? std::string("art style") : style->name) +
+                   "\">\n";
+        for (std::size_t i = fields.size(); i-- > 0;) {
+            const PaintField& f = fields[i];
             auto opacity = detail::fieldOpacity(f);
             if (!opacity)
                 continue;
+            std::string name = grouped ? " inkscape:label=\"" + escaped(label(f, i, fields.size())) + "\"" : "";
             if (f.kind == PaintField::Kind::Fill) {
-                std::string fill = paint(f.color, insideTile);
+                std::string fill = paint(f.color, insideTile, "fill");
                 if (fill.empty())
                     continue;
-                out += "<path d=\"" + d + "\" fill=\"" + fill + "\"" + blend(f, *opacity) + "/>\n";
+                out += "<path" + name + " d=\"" + d + "\"" + fill + blend(f, *opacity) + "/>\n";
             } else {
                 const AIStrokeStyle& s = f.stroke;
-                std::string stroke = paint(s.color, insideTile);
+                std::string stroke = paint(s.color, insideTile, "stroke");
                 if (stroke.empty() || !std::isfinite(s.width) || s.width <= 0)
                     continue;
                 static const char* caps[] = {"butt", "round", "square"};
@@ -177,24 +291,27 @@ class SvgWriter {
                 if (s.dash.length > 0 && s.dash.length <= kMaxDashComponents) {
                     std::string dashes;
                     bool usable = true;
-                    for (int32_t i = 0; i < s.dash.length; ++i) {
-                        usable = usable && std::isfinite(s.dash.array[i]) && s.dash.array[i] >= 0;
-                        dashes += (i ? " " : "") + num(s.dash.array[i]);
+                    for (int32_t k = 0; k < s.dash.length; ++k) {
+                        usable = usable && std::isfinite(s.dash.array[k]) && s.dash.array[k] >= 0;
+                        dashes += (k ? " " : "") + num(s.dash.array[k]);
                     }
                     if (usable)
                         attributes += " stroke-dasharray=\"" + dashes + "\"";
                 }
-                out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + stroke + "\"" + attributes +
+                out += "<path" + name + " d=\"" + d + "\" fill=\"none\"" + stroke + attributes +
                        blend(f, *opacity) + "/>\n";
             }
         }
+        if (grouped)
+            out += "</g>\n";
     }
 
     const Document& doc_;
     const RenderOptions& options_;
     std::string defs_;
     std::string body_;
-    std::map<ObjectId, std::string> tiles_;
+    std::map<ObjectId, std::string> swatchIds_;
+    std::set<std::string> usedIds_;
     int fills_ = 0;
 };
 

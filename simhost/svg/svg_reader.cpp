@@ -612,7 +612,8 @@ class Reader {
 
         AIPathStyle pathStyle{};
         pathStyle.resolution = 800.0f;
-        pathStyle.stroke = Document::strokeStyle(Document::gray(1.0f), 1.0f);
+        // Without a stroke of its own the current style must not lend the result one.
+        pathStyle.stroke = Document::strokeStyle(Document::none(), 1.0f);
         Affine patternTransform;
         ObjectId pattern = 0;
         auto fill = colourOf(style.fill, style, insideSwatch, &patternTransform, &pattern);
@@ -826,6 +827,7 @@ class Reader {
     void setCurrentFill() {
         AIPathStyle current = Document::fillStyle(Document::none());
         current.fillPaint = kASFalse;
+        current.stroke = Document::strokeStyle(Document::none(), 1.0f);
         ObjectId chosen = firstPatternShape_;
         if (!options_.currentId.empty()) {
             chosen = 0;
@@ -905,9 +907,10 @@ ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& opt
     const std::string name = file.string();
     std::error_code error;
     auto status = std::filesystem::status(file, error);
-    if (error || !std::filesystem::exists(status))
-        throw InputError("cannot read the document " + name + ": " +
-                         (error ? error.message() : std::string("there is no such file")));
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw InputError("cannot read the document " + name + ": there is no such file");
+    if (error)
+        throw InputError("cannot read the document " + name + ": " + error.message());
     if (std::filesystem::is_directory(status))
         throw InputError("cannot read the document " + name + ": it is a folder");
     if (!std::filesystem::is_regular_file(status))

@@ -26,7 +26,7 @@ Document squareWithField(AIColor color, int32_t mode) {
 
 TEST(RenderPage, TheSvgBlendsArtInAnIsolatedGroupAboveThePage) {
     std::string svg = render::renderSvg(squareWithField(Document::rgb(0.2f, 0.4f, 0.6f), kAILightenBlendMode));
-    auto page = svg.find("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>");
+    auto page = svg.find("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\" data-tesselwright=\"page\"/>");
     auto isolated = svg.find("isolation:isolate");
     auto blended = svg.find("mix-blend-mode:lighten");
     ASSERT_NE(page, std::string::npos);

@@ -170,7 +170,7 @@ TEST(RenderSvg, NeverWritesNonFiniteNumbers) {
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
     EXPECT_NE(svg.find("<path"), std::string::npos);                          // the stroke still shows
-    EXPECT_NE(svg.find("matrix(22.5 0 0 -22.5 50 950)"), std::string::npos);  // framed by the drawable art
+    EXPECT_NE(svg.find("matrix(22.5 0 0 22.5 50 950)"), std::string::npos);  // framed by the drawable art
 }
 
 #ifdef SIMHOST_HAVE_CAIRO
