@@ -22,6 +22,15 @@ picture star 240 --preset "Star" --page Front --type 8=4 --page Behind --type 30
 picture subtle-rotate 240 --preset "Subtle rotate" --page Front --type 8=5
 picture random-patterns 240 --preset "Random patterns" --page Size --choose "91=Hexagon" --type 39=3
 
+# The samples of the README's section on documents: each as it is (the dialog cancelled), and a result.
+for sample in tiles folk-ornament tech-grid; do
+    "$bin" run --document "samples/$sample.svg" --cancel --seed 1 --size 200 --out "$work/$sample" >/dev/null
+    cp "$work/$sample.png" "$images/sample-$sample.png"
+    "$bin" run --document "samples/$sample.svg" --preset "Color mix" --tumble --seed 1 --size 200 \
+        --out "$work/$sample-result" >/dev/null
+    cp "$work/$sample-result.png" "$images/sample-$sample-result.png"
+done
+
 "$bin" dialog --out "$work/dialog" >/dev/null
 for page in Front Behind Size Tweak Settings; do
     cp "$work/dialog/$page.png" "$images/dialog-$(echo "$page" | tr '[:upper:]' '[:lower:]').png"

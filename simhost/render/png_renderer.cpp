@@ -153,9 +153,10 @@ std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
 }
 
 // One pattern layer's walk through its tile raster: each page pixel's centre is taken to the raster in
-// 16.16 fixed point and the nearest raster pixel read, as cairo's pixman does. Positions are kept within
-// one period of the raster as they step along a row, so that the small raster, not a page-sized sheet of
-// it, is read: it stays in the processor's cache.
+// 16.16 fixed point and the four raster pixels around it are mixed by their distance (bilinear, as
+// cairo's filters do), so that edges inside a tile come out smooth as in a browser. Positions are kept
+// within one period of the raster as they step along a row, so that the small raster, not a page-sized
+// sheet of it, is read: it stays in the processor's cache.
 class TileWalk {
   public:
     // `raster` is at most kMaxTileSide pixels a side.
@@ -164,6 +165,8 @@ class TileWalk {
           stride_(cairo_image_surface_get_stride(raster) / 4),
           periodU_(static_cast<std::int64_t>(cairo_image_surface_get_width(raster)) << 16),
           periodV_(static_cast<std::int64_t>(cairo_image_surface_get_height(raster)) << 16),
+          width_(cairo_image_surface_get_width(raster)),
+          height_(cairo_image_surface_get_height(raster)),
           stepU_(wrapped(fixed(toRaster.a), periodU_)),
           stepV_(wrapped(fixed(toRaster.b), periodV_)),
           toRaster_(toRaster) {}
@@ -173,13 +176,13 @@ class TileWalk {
     void multiplyRow(int y, int left, int width, const unsigned char* cover, std::uint32_t* to) const {
         double startU, startV;
         toRaster_.apply(left + 0.5, y + 0.5, startU, startV);
-        // Pixman rounds a sample that falls exactly on a pixel edge down to the pixel before it.
-        std::int64_t u = wrapped(fixed(startU) - 1, periodU_), v = wrapped(fixed(startV) - 1, periodV_);
+        // Positions are kept half a pixel back: they then name the upper left of the four pixels mixed.
+        std::int64_t u = wrapped(fixed(startU) - 0x8000, periodU_), v = wrapped(fixed(startV) - 0x8000, periodV_);
         // Each step is less than a period, so one subtraction brings a position back.
         auto sample = [&](std::uint32_t coverage) {
             std::uint32_t pixel = 0;
             if (coverage != 0) {
-                pixel = pixels_[(v >> 16) * stride_ + (u >> 16)];
+                pixel = bilinear(u, v);
                 if (coverage != 0xFF)
                     pixel = scaled(pixel, coverage);
             }
@@ -201,8 +204,6 @@ class TileWalk {
         const __m128i periodVs = _mm_set1_epi32(static_cast<std::int32_t>(periodV_));
         const __m128i lastU = _mm_set1_epi32(static_cast<std::int32_t>(periodU_ - 1));
         const __m128i lastV = _mm_set1_epi32(static_cast<std::int32_t>(periodV_ - 1));
-        const __m128i upperHalves = _mm_set1_epi32(static_cast<std::int32_t>(0xFFFF0000u));
-        const __m128i toIndex = _mm_set1_epi32(static_cast<std::int32_t>(1 | (stride_ << 16)));
         alignas(16) std::int32_t lanes[2][4];
         for (int lane = 0; lane < 4; ++lane) {
             lanes[0][lane] = static_cast<std::int32_t>(u);
@@ -215,18 +216,14 @@ class TileWalk {
             std::uint32_t coverage;
             std::memcpy(&coverage, cover + x, 4);
             if (coverage != 0) {
-                const __m128i place = _mm_or_si128(_mm_srli_epi32(us, 16), _mm_and_si128(vs, upperHalves));
-                alignas(16) std::int32_t index[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(place, toIndex));
-                std::uint32_t p[4];
-                for (int lane = 0; lane < 4; ++lane)
-                    p[lane] = pixels_[index[lane]];
-                if (coverage != 0xFFFFFFFFu)
+                __m128i sources = bilinearFour(us, vs);
+                if (coverage != 0xFFFFFFFFu) {
+                    alignas(16) std::uint32_t p[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
                     for (int lane = 0; lane < 4; ++lane)
                         p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
-                // Gathered lane by lane: a wide load of four narrow stores would wait for all of them.
-                const __m128i sources = _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]),
-                                                      static_cast<int>(p[1]), static_cast<int>(p[0]));
+                    sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+                }
                 auto* at = reinterpret_cast<__m128i*>(to + x);
                 _mm_storeu_si128(at, multipliedFour(sources, _mm_loadu_si128(at)));
             }
@@ -243,6 +240,66 @@ class TileWalk {
     }
 
   private:
+    // The four pixels right of and below the position, mixed by its fraction (8 bits each way); the
+    // tiling wraps at the raster's edges.
+    std::uint32_t bilinear(std::int64_t u, std::int64_t v) const {
+        const std::int64_t x0 = u >> 16, y0 = v >> 16;
+        const std::int64_t x1 = x0 + 1 == width_ ? 0 : x0 + 1, y1 = y0 + 1 == height_ ? 0 : y0 + 1;
+        const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF),
+                   fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+        const std::uint32_t* top = pixels_ + y0 * stride_;
+        const std::uint32_t* bottom = pixels_ + y1 * stride_;
+        return mix(mix(top[x0], top[x1], fx), mix(bottom[x0], bottom[x1], fx), fy);
+    }
+    // a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
+    static std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+        if (a == b || f == 0)
+            return a;
+        const std::uint32_t g = 256 - f;
+        const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+        const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+        return rb | ag;
+    }
+
+#ifdef __SSE2__
+    // The same for four positions, the mixing done on all four at once: each pixel's red and blue (and
+    // alpha and green) sit in the two 16-bit halves of a lane, where a product with a weight up to 256 fits.
+    [[gnu::always_inline]] inline __m128i bilinearFour(__m128i us, __m128i vs) const {
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i x0 = _mm_srli_epi32(us, 16), y0 = _mm_srli_epi32(vs, 16);
+        __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
+        x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, _mm_set1_epi32(static_cast<std::int32_t>(width_))), x1);
+        y1 = _mm_andnot_si128(_mm_cmpeq_epi32(y1, _mm_set1_epi32(static_cast<std::int32_t>(height_))), y1);
+        // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
+        const __m128i toIndex = _mm_set1_epi32(static_cast<std::int32_t>(1 | (stride_ << 16)));
+        const __m128i row0 = _mm_slli_epi32(y0, 16), row1 = _mm_slli_epi32(y1, 16);
+        alignas(16) std::int32_t index[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[0]), _mm_madd_epi16(_mm_or_si128(x0, row0), toIndex));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[1]), _mm_madd_epi16(_mm_or_si128(x1, row0), toIndex));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[2]), _mm_madd_epi16(_mm_or_si128(x0, row1), toIndex));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index[3]), _mm_madd_epi16(_mm_or_si128(x1, row1), toIndex));
+        __m128i corner[4];
+        for (int c = 0; c < 4; ++c)
+            corner[c] =
+                _mm_set_epi32(static_cast<int>(pixels_[index[c][3]]), static_cast<int>(pixels_[index[c][2]]),
+                              static_cast<int>(pixels_[index[c][1]]), static_cast<int>(pixels_[index[c][0]]));
+        const __m128i byte = _mm_set1_epi32(0xFF), whole = _mm_set1_epi32(0x01000100);
+        __m128i fx = _mm_and_si128(_mm_srli_epi32(us, 8), byte), fy = _mm_and_si128(_mm_srli_epi32(vs, 8), byte);
+        fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+        fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+        const __m128i gx = _mm_sub_epi16(whole, fx), gy = _mm_sub_epi16(whole, fy);
+        const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+        auto mix4 = [&](__m128i a, __m128i b, __m128i g, __m128i f) {
+            __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), g),
+                                       _mm_mullo_epi16(_mm_and_si128(b, low), f));
+            __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(a, 8), low), g),
+                                       _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(b, 8), low), f));
+            return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ag, high));
+        };
+        return mix4(mix4(corner[0], corner[1], gx, fx), mix4(corner[2], corner[3], gx, fx), gy, fy);
+    }
+#endif
+
     static std::int64_t fixed(double value) {
         return static_cast<std::int64_t>(std::llround(value * 65536.0));
     }
@@ -253,7 +310,9 @@ class TileWalk {
 
     const std::uint32_t* pixels_;
     std::int64_t stride_;  // in pixels
-    std::int64_t periodU_, periodV_, stepU_, stepV_;
+    std::int64_t periodU_, periodV_;
+    std::int64_t width_, height_;  // in pixels
+    std::int64_t stepU_, stepV_;
     Affine toRaster_;
 };
 
@@ -481,12 +540,11 @@ class PngRenderer {
         return *t.average;
     }
 
-    // How a pattern fill samples its tile: a level repeated under `toRaster`, at the nearest pixel or
-    // smoothed; or, where the tile is too small to show, its average colour.
+    // How a pattern fill samples its tile: a level repeated under `toRaster`, mixed between its pixels;
+    // or, where the tile is too small to show, its average colour.
     struct Sampling {
         cairo_surface_t* raster = nullptr;  // the level; null: the average colour
         Affine toRaster;
-        bool nearest = false;
         std::array<double, 4> average{};  // premultiplied r, g, b, a
         // For cairo: the level repeated as often as the page's samples need (see Sheet).
         Tile* tile = nullptr;
@@ -558,9 +616,6 @@ class PngRenderer {
         result.level = k;
         result.columns = static_cast<int>(std::ceil((maxX - minX) / w)) + 1;
         result.rows = static_cast<int>(std::ceil((maxY - minY) / h)) + 1;
-        // The level is at least as fine as the page, so the nearest raster pixel is good enough and far
-        // cheaper; a raster capped below the page's size is smoothed instead.
-        result.nearest = w >= ex * 0.999 && h >= ey * 0.999;
         return result;
     }
 
@@ -572,7 +627,7 @@ class PngRenderer {
         }
         Pattern pattern(cairo_pattern_create_for_surface(sheet(*s.tile, s.level, s.columns, s.rows)));
         cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(pattern.get(), s.nearest ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
         const Affine& m = s.toRaster;
         cairo_matrix_t matrix = {m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_pattern_set_matrix(pattern.get(), &matrix);
@@ -630,7 +685,7 @@ class PngRenderer {
             auto sampled = insideTile ? std::nullopt : sampling(f.color.c.p, toDevice);
             if (!sampled)
                 return;
-            if (multiplyOntoPage && sampled->raster != nullptr && sampled->nearest) {
+            if (multiplyOntoPage && sampled->raster != nullptr) {
                 shapeCoverage(a, toDevice);
                 pendingTiles_.emplace_back(sampled->raster, sampled->toRaster);
                 return;

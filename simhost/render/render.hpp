@@ -31,10 +31,11 @@
 //     rotate   by `rotate` degrees counter-clockwise on the page (90 turns the tile a quarter);
 //     shift    by `shiftDist` points in the direction `shiftAngle` degrees;
 //     transform the record's own matrix, applied to tile coordinates before everything else.
-// In SVG the tile is defined once per swatch and every fill is a <pattern> whose patternTransform is T.
+// In SVG every swatch is a <pattern> of its own (in the document's order, its tile's top left corner the
+// origin of its contents) and every fill a <pattern> that borrows the swatch's tile with patternTransform T.
 // With cairo each swatch is drawn once as a raster (plus halved copies for small fills) and each fill is a
-// repeating surface pattern under T, sampled at the nearest raster pixel (the raster is at least as fine as
-// the page) or smoothed where a very large tile had to be capped; a tile smaller than two pixels on the page,
+// repeating surface pattern under T, mixed bilinearly between the four raster pixels around each sample
+// (the raster is at least as fine as the page), as browsers smooth it; a tile smaller than two pixels on the page,
 // or one sheared so far that the rasteriser's fixed-point numbers would overflow, is painted as its average
 // colour, which is what the eye would see.
 //

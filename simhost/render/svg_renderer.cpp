@@ -263,6 +263,7 @@ class SvgWriter {
         if (grouped)
             out += "<g inkscape:label=\"" + escaped(style->name.empty() ? std::string("art style") : style->name) +
                    "\">\n";
+        bool drewAny = false;
         for (std::size_t i = fields.size(); i-- > 0;) {
             const PaintField& f = fields[i];
             auto opacity = detail::fieldOpacity(f);
@@ -274,6 +275,7 @@ class SvgWriter {
                 if (fill.empty())
                     continue;
                 out += "<path" + name + " d=\"" + d + "\"" + fill + blend(f, *opacity) + "/>\n";
+                drewAny = true;
             } else {
                 const AIStrokeStyle& s = f.stroke;
                 std::string stroke = paint(s.color, insideTile, "stroke");
@@ -300,8 +302,11 @@ class SvgWriter {
                 }
                 out += "<path" + name + " d=\"" + d + "\" fill=\"none\"" + stroke + attributes +
                        blend(f, *opacity) + "/>\n";
+                drewAny = true;
             }
         }
+        if (!drewAny)
+            out += "<path d=\"" + d + "\" fill=\"none\"/>\n";  // kept: reading the file back finds the same art
         if (grouped)
             out += "</g>\n";
     }

@@ -1,0 +1,261 @@
+// A person's own SVG documents: the samples run, the written design opens in other programs with the same
+// picture and reads back as the same swatches, and bad documents are refused before anything is written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#ifdef SIMHOST_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+#include "support/command_runner.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::CommandOutcome;
+
+const char* const kSamples[] = {"tiles", "folk-ornament", "tech-grid"};
+// Pictures compared with other programs' are this many pixels a side.
+constexpr int kComparedSize = 600;
+
+fs::path sample(const std::string& name) {
+    return fs::path(TESSELWRIGHT_SOURCE_DIR) / "samples" / (name + ".svg");
+}
+
+CommandOutcome runProgram(const std::string& arguments) {
+    return testing_support::runCommand("'" + testing_support::tesselwrightProgram().string() + "' " + arguments);
+}
+
+nlohmann::json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+std::string shellQuoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// Whether a program can be found on the PATH.
+bool installed(const std::string& name) {
+    return testing_support::runCommand("command -v " + name + " >/dev/null").status == 0;
+}
+
+class Documents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (testing_support::tesselwrightProgram().empty())
+            GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
+        dir = fs::temp_directory_path() / ("tesselwright-documents-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty())
+            fs::remove_all(dir);
+    }
+
+    // Runs the done-when command on a sample; the design is OUT.{svg,png,json} in `dir`.
+    void design(const std::string& name, int size = kComparedSize) {
+        CommandOutcome run = runProgram("run --document " + shellQuoted(sample(name)) +
+                                        " --preset \"Color mix\" --tumble --seed 1 --size " +
+                                        std::to_string(size) + " --out " + shellQuoted(dir / name));
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+
+    fs::path dir;
+};
+
+std::vector<std::string> patternLabels(const fs::path& file) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> labels;
+    for (std::size_t at = text.find("<pattern"); at != std::string::npos; at = text.find("<pattern", at + 1)) {
+        auto label = text.find("inkscape:label=\"", at);
+        labels.push_back(text.substr(label + 16, text.find('"', label + 16) - label - 16));
+    }
+    return labels;
+}
+
+TEST_F(Documents, EachSampleMakesADesignWhoseReportNamesTheFilesPatterns) {
+    std::size_t swatches = 0;
+    for (const char* name : kSamples) {
+        design(name);
+        nlohmann::json report = readJson(dir / (std::string(name) + ".json"));
+        std::vector<std::string> reported;
+        for (const auto& swatch : report["swatches"]["after"])
+            reported.push_back(swatch["name"]);
+        EXPECT_EQ(reported, patternLabels(sample(name))) << name;
+        swatches += reported.size();
+        // The design is there: a new shape whose style stacks pattern fills.
+        EXPECT_GT(report["document"]["art"].size(), 0u) << name;
+        EXPECT_NE(report["document"].dump().find("Tesselwright Style"), std::string::npos) << name;
+    }
+    EXPECT_GE(swatches, 8u);
+}
+
+// Every colour of every swatch, as the report lists them, for comparing two reports.
+void expectSameColours(const nlohmann::json& a, const nlohmann::json& b, const std::string& where) {
+    if (a.is_number()) {
+        ASSERT_TRUE(b.is_number()) << where;
+        EXPECT_NEAR(a.get<double>(), b.get<double>(), 1e-5) << where;
+    } else if (a.is_object() && a.value("kind", "") == "group") {
+        // A group's own path style shows nowhere (its children are drawn) and no file keeps it.
+        expectSameColours(a.at("children"), b.at("children"), where + "/children");
+    } else if (a.is_object() || a.is_array()) {
+        ASSERT_EQ(a.size(), b.size()) << where;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            std::string key = a.is_object() ? it.key() : std::to_string(std::distance(a.begin(), it));
+            expectSameColours(*it, a.is_object() ? b.at(it.key()) : b.at(std::distance(a.begin(), it)),
+                              where + "/" + key);
+        }
+    } else {
+        EXPECT_EQ(a, b) << where;
+    }
+}
+
+TEST_F(Documents, TheWrittenDesignReadsBackAsTheSameSwatches) {
+    for (const char* name : kSamples) {
+        design(name, 200);
+        fs::path written = dir / (std::string(name) + ".svg");
+        CommandOutcome again = runProgram("run --document " + shellQuoted(written) +
+                                          " --cancel --seed 1 --size 100 --out " + shellQuoted(dir / "again"));
+        ASSERT_EQ(again.status, 0) << again.output;
+        expectSameColours(readJson(dir / (std::string(name) + ".json"))["swatches"]["after"],
+                          readJson(dir / "again.json")["swatches"]["before"], name);
+    }
+}
+
+#ifdef SIMHOST_HAVE_CAIRO
+// The share of pixels whose colour differs from the other picture's by more than `tolerance` in a channel.
+double differingShare(const fs::path& ours, const fs::path& theirs, int tolerance, std::string& problem) {
+    cairo_surface_t* a = cairo_image_surface_create_from_png(ours.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(theirs.c_str());
+    double share = 1.0;
+    if (cairo_surface_status(a) != CAIRO_STATUS_SUCCESS || cairo_surface_status(b) != CAIRO_STATUS_SUCCESS) {
+        problem = "a picture could not be read";
+    } else if (cairo_image_surface_get_width(a) != cairo_image_surface_get_width(b) ||
+               cairo_image_surface_get_height(a) != cairo_image_surface_get_height(b)) {
+        problem = "the pictures differ in size";
+    } else {
+        int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+        long differing = 0;
+        for (int y = 0; y < h; ++y) {
+            auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
+                                                              y * cairo_image_surface_get_stride(a));
+            auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
+                                                              y * cairo_image_surface_get_stride(b));
+            for (int x = 0; x < w; ++x) {
+                // Both lie on white: a clear pixel of one program is the page of the other.
+                auto onWhite = [](std::uint32_t p, int shift) {
+                    int alpha = static_cast<int>(p >> 24);
+                    return static_cast<int>((p >> shift) & 0xFF) + 255 - alpha;
+                };
+                for (int shift : {0, 8, 16})
+                    if (std::abs(onWhite(ra[x], shift) - onWhite(rb[x], shift)) > tolerance) {
+                        ++differing;
+                        break;
+                    }
+            }
+        }
+        share = static_cast<double>(differing) / (static_cast<double>(w) * h);
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    return share;
+}
+
+// At most 1 % of the pixels may differ by more than a tenth of the range: edges are drawn a little differently
+// by every rasteriser, the picture may not be.
+constexpr int kTolerance = 26;
+constexpr double kMaxDifferingShare = 0.01;
+
+TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInRsvgConvert) {
+    if (!installed("rsvg-convert"))
+        GTEST_SKIP()
+            << "rsvg-convert is not installed (Debian package librsvg2-bin; scripts/setup.sh installs it)";
+    for (const char* name : kSamples) {
+        design(name);
+        fs::path theirs = dir / (std::string(name) + "-rsvg.png");
+        CommandOutcome convert = testing_support::runCommand(
+            "rsvg-convert " + shellQuoted(dir / (std::string(name) + ".svg")) + " -o " + shellQuoted(theirs));
+        ASSERT_EQ(convert.status, 0) << convert.output;
+        std::string problem;
+        double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
+        EXPECT_EQ(problem, "") << name;
+        EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
+    }
+}
+
+TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInChromium) {
+    const std::string browser = installed("chromium")           ? "chromium"
+                                : installed("chromium-browser") ? "chromium-browser"
+                                                                : "";
+    if (browser.empty())
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup.sh installs it)";
+    for (const char* name : kSamples) {
+        design(name);
+        fs::path theirs = dir / (std::string(name) + "-chromium.png");
+        CommandOutcome shot = testing_support::runCommand(
+            browser +
+            " --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1 "
+            "--window-size=" +
+            std::to_string(kComparedSize) + "," + std::to_string(kComparedSize) +
+            " --user-data-dir=" + shellQuoted(dir / "profile") + " --screenshot=" + shellQuoted(theirs) + " " +
+            shellQuoted("file://" + (dir / (std::string(name) + ".svg")).string()));
+        ASSERT_TRUE(fs::exists(theirs)) << shot.output;
+        std::string problem;
+        double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
+        EXPECT_EQ(problem, "") << name;
+        EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
+    }
+}
+#endif
+
+TEST_F(Documents, BadDocumentsAreRefusedWithExitCode2AndNothingWritten) {
+    struct Case {
+        const char* what;
+        std::string content;  // empty: no file at all
+        const char* words;
+    };
+    const Case cases[] = {
+        {"not XML", "<svg><g></svg>", "it is not XML"},
+        {"not SVG", "<html/>", "not an SVG document"},
+        {"no swatches", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1\" height=\"1\"/></svg>",
+         "no pattern swatches"},
+        {"broken path",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" "
+         "height=\"4\"><path d=\"M0 0 Q1\"/></pattern></svg>",
+         "the path data of <path> in the pattern \"p\" is broken"},
+        {"missing file", "", "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        fs::path document = dir / "document.svg";
+        fs::remove(document);
+        if (!c.content.empty()) {
+            std::ofstream out(document);
+            out << c.content;
+        }
+        CommandOutcome run =
+            runProgram("run --document " + shellQuoted(document) + " --out " + shellQuoted(dir / "result"));
+        EXPECT_EQ(run.status, 2) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.words), std::string::npos) << c.what << ": " << run.output;
+        for (const char* extension : {".svg", ".png", ".json"})
+            EXPECT_FALSE(fs::exists(dir / (std::string("result") + extension))) << c.what;
+    }
+    CommandOutcome dialog =
+        runProgram("dialog --document " + shellQuoted(dir / "none.svg") + " --out " + shellQuoted(dir / "pages"));
+    EXPECT_EQ(dialog.status, 2) << dialog.output;
+    EXPECT_FALSE(fs::exists(dir / "pages"));
+}
+
+}  // namespace
