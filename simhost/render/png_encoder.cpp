@@ -1,15 +1,17 @@
-// PNG files written straight with zlib. cairo's own writer compresses at zlib's default level through
-// libpng, which took longer than drawing the picture; a live preview wants the file within a frame, and
-// the pixels come out the same, only the file is somewhat larger.
+// PNG files through libspng. cairo's own writer compresses at zlib's default level through libpng, which
+// took longer than drawing the picture; a live preview wants the file within a frame, so the file is
+// written at zlib's fastest level: the pixels come out the same, only the file is somewhat larger.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/host_error.hpp"
 #include "render.hpp"
 
 #ifdef SIMHOST_HAVE_CAIRO
-#include <zlib.h>
+#include <spng.h>
 #endif
 
 namespace simhost::render {
@@ -23,28 +25,6 @@ std::vector<std::uint8_t> encodePng(const Image&) {
 #else
 
 namespace {
-
-constexpr std::uint8_t kFilterNone = 0;
-// IDAT chunks are cut at this size so that no chunk length comes near the format's limit.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
-    putU32(out, static_cast<std::uint32_t>(size));
-    std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size > 0)
-        out.insert(out.end(), data, data + size);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, out.data() + start, static_cast<uInt>(out.size() - start));
-    putU32(out, static_cast<std::uint32_t>(crc));
-}
 
 bool opaque(const Image& image) {
     for (int y = 0; y < image.height; ++y) {
@@ -87,41 +67,14 @@ void unpack(const std::uint8_t* row, int width, bool withAlpha, std::uint8_t* ou
     }
 }
 
-class Deflater {
-  public:
-    Deflater() {
-        stream_.zalloc = Z_NULL;
-        stream_.zfree = Z_NULL;
-        stream_.opaque = Z_NULL;
-        // The fastest level: the pictures repeat tiles along their rows, which even its short search finds.
-        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw HostError("writing the PNG picture failed: zlib could not start");
-    }
-    ~Deflater() { deflateEnd(&stream_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+[[noreturn]] void fail(const char* step, int error) {
+    throw HostError(std::string("writing the PNG picture failed: ") + step + ": " + spng_strerror(error));
+}
 
-    void add(const std::uint8_t* data, std::size_t size, bool last, std::vector<std::uint8_t>& out) {
-        stream_.next_in = const_cast<Bytef*>(data);
-        stream_.avail_in = static_cast<uInt>(size);
-        int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        while (true) {
-            std::size_t used = out.size();
-            out.resize(used + 65536);
-            stream_.next_out = out.data() + used;
-            stream_.avail_out = 65536;
-            int status = deflate(&stream_, flush);
-            out.resize(out.size() - stream_.avail_out);
-            if (status == Z_STREAM_ERROR)
-                throw HostError("writing the PNG picture failed: zlib refused the data");
-            if (last ? status == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0)
-                return;
-        }
-    }
-
-  private:
-    z_stream stream_{};
-};
+void check(int error, const char* step) {
+    if (error != 0)
+        fail(step, error);
+}
 
 }  // namespace
 
@@ -130,37 +83,46 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
         image.pixels.size() < static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
         throw HostError("there is no picture to write as PNG");
     const bool withAlpha = !opaque(image);
-    const std::size_t channels = withAlpha ? 4 : 3;
-    const std::size_t rowBytes = channels * static_cast<std::size_t>(image.width);
+    const std::size_t rowBytes = (withAlpha ? 4u : 3u) * static_cast<std::size_t>(image.width);
 
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    if (!context)
+        throw HostError("writing the PNG picture failed: there is not enough memory to start the encoder");
+    spng_ctx* png = context.get();
+    check(spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1), "choosing a memory buffer");
+    // The fastest level: the pictures repeat tiles along their rows, which even its short search finds.
+    check(spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1), "choosing the compression level");
     // Rows go unfiltered: tiled pictures repeat themselves along a row, which deflate's matching finds
     // anyway; measured, filtering made the files no smaller and the writing slower.
-    std::vector<std::uint8_t> row(rowBytes + 1);
-    std::vector<std::uint8_t> compressed;
-    compressed.reserve(rowBytes * static_cast<std::size_t>(image.height) / 8 + 1024);
-    Deflater deflater;
+    check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING), "choosing the row filter");
+
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(image.width);
+    header.height = static_cast<std::uint32_t>(image.height);
+    header.bit_depth = 8;
+    header.color_type = withAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    check(spng_set_ihdr(png, &header), "writing the header");
+
+    // Row by row, so that only one row of samples exists beside the picture.
+    check(spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+          "starting the image");
+    std::vector<std::uint8_t> row(rowBytes);
     for (int y = 0; y < image.height; ++y) {
-        row[0] = kFilterNone;
         unpack(image.pixels.data() + static_cast<std::size_t>(y) * image.stride, image.width, withAlpha,
-               row.data() + 1);
-        deflater.add(row.data(), row.size(), y + 1 == image.height, compressed);
+               row.data());
+        int status = spng_encode_row(png, row.data(), row.size());
+        // The last row ends the image.
+        if (status != 0 && !(status == SPNG_EOI && y + 1 == image.height))
+            fail("writing a row", status);
     }
 
-    std::vector<std::uint8_t> out;
-    out.reserve(compressed.size() + compressed.size() / kMaxChunk * 12 + 64);
-    static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out.insert(out.end(), std::begin(signature), std::end(signature));
-    std::vector<std::uint8_t> header;
-    putU32(header, static_cast<std::uint32_t>(image.width));
-    putU32(header, static_cast<std::uint32_t>(image.height));
-    header.push_back(8);                     // bits per sample
-    header.push_back(withAlpha ? 6 : 2);     // colour type: RGBA or RGB
-    header.insert(header.end(), {0, 0, 0});  // deflate, adaptive filtering, no interlace
-    putChunk(out, "IHDR", header.data(), header.size());
-    for (std::size_t at = 0; at < compressed.size(); at += kMaxChunk)
-        putChunk(out, "IDAT", compressed.data() + at, std::min(kMaxChunk, compressed.size() - at));
-    putChunk(out, "IEND", nullptr, 0);
-    return out;
+    std::size_t size = 0;
+    int error = 0;
+    std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(png, &size, &error), std::free);
+    if (!buffer)
+        fail("taking the finished file", error);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
+    return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
 #endif
