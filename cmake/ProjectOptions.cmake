@@ -1,7 +1,12 @@
-# Warnings are errors in our own code, on every toolchain.
+# Our own code is held to these warnings on every toolchain. They are errors in the presets and in CI
+# (TESSELWRIGHT_WERROR), but not in a plain build: a packager's newer compiler may find something new,
+# and that should not stop the build.
 function(tesselwright_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-                                             -Wcast-align -Wnon-virtual-dtor -Werror)
+                                             -Wcast-align -Wnon-virtual-dtor)
+    if(TESSELWRIGHT_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     # GCC 12 at -O3 reports impossible overlaps inside std::string concatenation (GCC bug 105329).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${target} PRIVATE -Wno-restrict)

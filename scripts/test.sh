@@ -18,6 +18,15 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux
 ctest --preset linux -j2
 
+step "plain Release build, as a packager builds it: no preset, and not one warning"
+cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/rel --parallel 2 2>&1 | tee build/rel/build.log
+if grep -q "warning:" build/rel/build.log; then
+    echo "test: the plain Release build gave warnings (see build/rel/build.log)" >&2
+    exit 1
+fi
+build/rel/bin/tesselwright run --preset "Multiple fills" --tumble --seed 7 --out build/rel/smoke/result
+
 step "win32: the artefact checked statically"
 .ci/check-win32.sh build/win32 build/linux/bin/tesselwright
 
