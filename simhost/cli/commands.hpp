@@ -17,6 +17,7 @@ namespace tesselwright_cli {
 void addRunCommand(CLI::App& app);
 void addInspectCommand(CLI::App& app);
 void addDialogCommand(CLI::App& app);
+void addFieldsCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();

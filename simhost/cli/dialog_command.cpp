@@ -33,7 +33,7 @@ const char* const kSettingsDialogName = "Vrom_Tesselwright";
 
 struct DialogOptions {
     std::string plugin;
-    std::string out = "dialog";
+    std::string out = "out/dialog";
     std::string format = "png";
     std::string page;
     std::vector<std::string> actions;

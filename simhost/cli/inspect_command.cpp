@@ -1,4 +1,4 @@
-// `tesselwright inspect PLUGIN [--json]`: what a host reads from a plug-in file, without running it.
+// `tesselwright inspect [PLUGIN] [--json]`: what a host reads from a plug-in file, without running it.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -220,10 +220,10 @@ void addInspectCommand(CLI::App& app) {
     auto options = std::make_shared<Options>();
     CLI::App* command = app.add_subcommand(
         "inspect", "Print what a host reads from a plug-in file: property list, string lists, dialogs.");
-    command
-        ->add_option("PLUGIN", options->plugin,
-                     "The plug-in file: a Windows library (.aip), or a shared library with its .res beside it")
-        ->required();
+    options->plugin = defaultPluginPath().string();
+    command->add_option("PLUGIN", options->plugin,
+                        "The plug-in file: a Windows library (.aip), or a shared library with its .res beside it "
+                        "(default: the one built beside this program, as run and dialog use)");
     command->add_flag("--json", options->json, "Print JSON instead of text");
     command->callback([options] {
         std::filesystem::path file = options->plugin;

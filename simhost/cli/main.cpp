@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     tesselwright_cli::addRunCommand(app);
     tesselwright_cli::addInspectCommand(app);
     tesselwright_cli::addDialogCommand(app);
+    tesselwright_cli::addFieldsCommand(app);
     // A mistyped command would otherwise be told only that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         std::string word = argv[1];
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
         bool known = std::any_of(commands.begin(), commands.end(),
                                  [&](const CLI::App* command) { return command->check_name(word); });
         if (!known) {
-            std::cerr << "tesselwright: there is no command \"" << word
-                      << "\"; the commands are run, inspect and dialog (see tesselwright --help)\n";
+            std::string names;
+            for (std::size_t i = 0; i < commands.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ") + commands[i]->get_name();
+            std::cerr << "tesselwright: there is no command \"" << word << "\"; the commands are " << names
+                      << " (see tesselwright --help)\n";
             return 2;
         }
     }

@@ -1,6 +1,7 @@
 // `tesselwright run`: start-up, the settings dialog operated by the user's actions, "Go", shut-down; then
 // the document as SVG and PNG and a JSON report of everything that happened.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -35,7 +36,7 @@ constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
 
 struct RunOptions {
     std::filesystem::path plugin;
-    std::string out = "tesselwright-result";
+    std::string out = "out/tesselwright";
     std::optional<uint64_t> seed;
     std::optional<std::filesystem::path> randomFile;
     std::vector<std::string> assignments;
@@ -144,17 +145,48 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
     return actions;
 }
 
+// The part of a frame's name that says which action it follows: "tumble" for the button captioned
+// Tumble, "type-39=6", "choose-90=multiply", "page-size"; only characters every file system takes.
+std::string actionWords(const simhost::Dialog& dialog, const simhost::UserAction& action) {
+    std::string words = action.describe();
+    if (action.kind == simhost::UserAction::Kind::Press) {
+        const simhost::Item* button = dialog.item(action.item);
+        if (button != nullptr && !button->displayText().empty())
+            words = button->displayText();
+    }
+    std::string out;
+    for (unsigned char c : words) {
+        const bool kept = std::isalnum(c) || c == '=' || c == ',' || c == '.' || c == '#' || c == '+' || c == '-';
+        if (kept)
+            out += static_cast<char>(std::tolower(c));
+        // A run of anything else is one dash, and none right after '=' (popup entries begin with a space).
+        else if (!out.empty() && out.back() != '-' && out.back() != '=')
+            out += '-';
+    }
+    constexpr std::size_t kLongest = 48;
+    if (out.size() > kLongest)
+        out.resize(kLongest);
+    while (!out.empty() && (out.back() == '-' || out.back() == '.'))
+        out.pop_back();
+    return out.empty() ? "action" : out;
+}
+
+// frame-NNN.png (as earlier versions wrote them) or frame-NNN-WORDS.png, .svg alike.
+bool isFrameName(const std::string& name) {
+    if (!name.starts_with("frame-") || !(name.ends_with(".png") || name.ends_with(".svg")))
+        return false;
+    const std::string middle = name.substr(6, name.size() - 10);
+    const std::size_t digits = std::min(middle.find('-'), middle.size());
+    return digits >= 3 && std::all_of(middle.begin(), middle.begin() + static_cast<std::ptrdiff_t>(digits),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Frames of an earlier run in the same folder would read as this run's; only files named as frames go.
 void removeEarlierFrames(const std::filesystem::path& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        const bool frameName =
-            name.size() == 13 && name.starts_with("frame-") &&
-            std::all_of(name.begin() + 6, name.begin() + 9, [](char c) { return c >= '0' && c <= '9'; }) &&
-            (name.ends_with(".png") || name.ends_with(".svg"));
         std::error_code ignored;
-        if (frameName && entry.is_regular_file(ignored))
+        if (isFrameName(entry.path().filename().string()) && entry.is_regular_file(ignored))
             std::filesystem::remove(entry.path(), ignored);
     }
 }
@@ -173,7 +205,6 @@ void runFilter(const RunOptions& options) {
     simhost::render::RenderOptions render;
     render.width = render.height = options.size;
 
-    int frame = 0;
     if (options.framesDir) {
         std::error_code error;
         if (options.framesDir->empty())
@@ -184,19 +215,26 @@ void runFilter(const RunOptions& options) {
                 "cannot make the folder " + options.framesDir->string() +
                 " for the frames: " + (error ? error.message() : std::string("a file has that name")));
         removeEarlierFrames(*options.framesDir);
-        host.dialogs().onAction([&](const simhost::Dialog&, const simhost::UserAction&) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%03d", ++frame);
-            auto file = *options.framesDir / name;
-#ifdef SIMHOST_HAVE_CAIRO
-            auto png = simhost::render::renderPng(host.document(), render);
-            simhost::render::writeFile(file.replace_extension(".png"), std::string(png.begin(), png.end()));
-#else
-            simhost::render::writeFile(file.replace_extension(".svg"),
-                                       simhost::render::renderSvg(host.document(), render));
-#endif
-        });
     }
+    // The preview when the settings dialog opens, then after every action: frame-000-open.png,
+    // frame-001-tumble.png, ...
+    int frame = 0;
+    auto writeFrame = [&](const std::string& words) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", frame++);
+        const std::string name = std::string("frame-") + number + "-" + words;
+#ifdef SIMHOST_HAVE_CAIRO
+        auto png = simhost::render::renderPng(host.document(), render);
+        simhost::render::writeFile(*options.framesDir / (name + ".png"), std::string(png.begin(), png.end()));
+#else
+        simhost::render::writeFile(*options.framesDir / (name + ".svg"),
+                                   simhost::render::renderSvg(host.document(), render));
+#endif
+    };
+    // Said while the run goes on, so that it stands beside the action in a long script's output.
+    host.dialogs().onNotice([](const simhost::Dialog&, const std::string& notice) {
+        std::cerr << "tesselwright: note: " << notice << "\n";
+    });
 
     ASErr started = host.startup();
     ASErr parameters = kCanceledErr;
@@ -212,6 +250,17 @@ void runFilter(const RunOptions& options) {
                 throw simhost::HostError("the plug-in made no parameter record");
             for (const auto& assignment : options.assignments)
                 simhost::setParameter(host.parameters(), assignment);
+        }
+        // Frames follow the user's own dialog only, not the one a replayed record closes at once.
+        if (options.framesDir) {
+            host.dialogs().onOpen([&](const simhost::Dialog& dialog) {
+                if (dialog.name() == kSettingsDialog)
+                    writeFrame("open");
+            });
+            host.dialogs().onAction([&](const simhost::Dialog& dialog, const simhost::UserAction& action) {
+                if (dialog.name() == kSettingsDialog)
+                    writeFrame(actionWords(dialog, action));
+            });
         }
         host.dialogs().script(kSettingsDialog, options.actions);
         parameters = host.getParameters();
@@ -244,7 +293,7 @@ void runFilter(const RunOptions& options) {
     std::cout << outputs.describe(what);
     if (options.randomFile)
         std::cout << "The host's random numbers came from " << options.randomFile->string() << "\n";
-    else if (!options.seed)
+    else if (!options.seed && host.random().drawn() > 0)
         std::cout << "The random seed was " << seed << ": run again with --seed " << seed
                   << " for the same result\n";
     if (started != kNoErr)
@@ -295,7 +344,8 @@ void addRunCommand(CLI::App& app) {
                     "A file of random numbers in [0, 1), one per line, used in order instead of the generator")
         ->type_name("FILE")
         ->excludes(seed);
-    run->add_option("--set", options->assignments, "Sets a field of the record before the run (repeatable)")
+    run->add_option("--set", options->assignments,
+                    "Sets a field of the record before the run (repeatable); tesselwright fields lists them")
         ->type_name("FIELD=VALUE");
     run->add_option("--size", options->size, "Width and height of the pictures in pixels, 16 to 8000")
         ->type_name("PIXELS")
@@ -310,15 +360,16 @@ void addRunCommand(CLI::App& app) {
             ""))
         ->capture_default_str();
     run->add_option("--frames", options->framesDir,
-                    "Writes the preview after every action into this folder, replacing the frames of an earlier "
-                    "run (frames written before a failing action stay, to show how far the run got)")
+                    "Writes the preview when the dialog opens (frame-000-open.png) and after every action "
+                    "(frame-001-tumble.png, ...) into this folder, replacing the frames of an earlier run (frames "
+                    "written before a failing action stay, to show how far the run got)")
         ->type_name("DIR");
     addDocumentOptions(*run, options->document);
 
     auto group = "User actions (performed in the order given; tesselwright dialog --items lists the IDs)";
     run->add_option("--preset")
         ->type_name("NAME")
-        ->description("Chooses a preset, e.g. \"Color mix\"")
+        ->description("Chooses a preset, e.g. \"Color mix\" (case does not matter)")
         ->group(group)
         ->take_all()
         ->expected(1);
@@ -332,12 +383,11 @@ void addRunCommand(CLI::App& app) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     run->add_option("--page")
         ->type_name("PAGE")
-        ->description("Shows a page: Front, Behind, Size, Tweak or Settings")
+        ->description("Shows a page: Front, Behind, Size, Tweak or Settings (case does not matter)")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                for (const char* page : {"Front", "Behind", "Size", "Tweak", "Settings"})
-                    if (text == page)
-                        return std::string();
+                if (simhost::matchName({"Front", "Behind", "Size", "Tweak", "Settings"}, text).fits.size() == 1)
+                    return std::string();
                 return "there is no page \"" + text + "\"; the pages are Front, Behind, Size, Tweak and Settings";
             },
             ""))
@@ -346,7 +396,7 @@ void addRunCommand(CLI::App& app) {
         ->expected(1);
     run->add_option("--type")
         ->type_name("ID=VALUE")
-        ->description("Types a value into a spin edit")
+        ->description("Types a value into a spin edit (held within its range, and said so when it is)")
         ->group(group)
         ->take_all()
         ->expected(1);
@@ -364,7 +414,7 @@ void addRunCommand(CLI::App& app) {
         ->expected(1);
     run->add_option("--choose")
         ->type_name("ID=TEXT")
-        ->description("Chooses a popup entry, e.g. 90=Multiply")
+        ->description("Chooses a popup entry, e.g. 90=Multiply (case does not matter)")
         ->group(group)
         ->take_all()
         ->expected(1);

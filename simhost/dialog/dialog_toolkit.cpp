@@ -419,6 +419,12 @@ bool DialogToolkit::defaultTrack(Item& item, const TrackEvent& event) const {
     return item.isPushButton() && item.enabled && (event.modifiers & kADMButtonDownModifier) != 0;
 }
 
+void DialogToolkit::tell(const Dialog& dialog, std::string notice) {
+    notices_.push_back(std::move(notice));
+    if (onNotice_)
+        onNotice_(dialog, notices_.back());
+}
+
 void DialogToolkit::actionDone(const Dialog& dialog, const UserAction& action) {
     if (onAction_)
         onAction_(dialog, action);

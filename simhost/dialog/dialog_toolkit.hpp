@@ -233,6 +233,15 @@ class DialogToolkit {
         onAction_ = std::move(observer);
     }
 
+    // What the user should know about an action that went ahead all the same (a typed value the spin edit
+    // rounded or held within its range, a drag outside the document view): kept in notices() and passed
+    // to the observer (setting one replaces the previous), for whichever front end shows it.
+    void tell(const Dialog& dialog, std::string notice);
+    void onNotice(std::function<void(const Dialog&, const std::string&)> observer) {
+        onNotice_ = std::move(observer);
+    }
+    const std::vector<std::string>& notices() const { return notices_; }
+
     // Templates the host knows besides the plug-in's (the plug-in's come first); lets tests run dialogs
     // with no plug-in loaded.
     void provideTemplate(DialogTemplate dialogTemplate);
@@ -291,6 +300,8 @@ class DialogToolkit {
     std::vector<const std::string*> notifiers_;
     std::function<void(const Dialog&)> onOpen_;
     std::function<void(const Dialog&, const UserAction&)> onAction_;
+    std::function<void(const Dialog&, const std::string&)> onNotice_;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace simhost

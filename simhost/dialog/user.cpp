@@ -1,13 +1,17 @@
 #include "user.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
+#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog_toolkit.hpp"
+#include "document/document.hpp"
 
 namespace simhost {
 
@@ -92,6 +96,47 @@ std::string withoutLeadingSpaces(std::string_view text) {
     return begin == std::string_view::npos ? std::string() : std::string(text.substr(begin));
 }
 
+std::string folded(std::string_view text) {
+    std::string out = withoutLeadingSpaces(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names)
+        out += (out.empty() ? "\"" : ", \"") + shown(name) + "\"";
+    return out;
+}
+
+// Numbers in messages as short as they are exact: 40, 12.5, -360.
+std::string numberText(double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+// What a spin edit takes, for a message about a typed value it changed: its precision when the value was
+// rounded, its range when the value was held within it.
+std::string whatItTakes(const Item& field, bool rounded, bool clamped) {
+    std::string takes;
+    if (rounded) {
+        int decimals = std::clamp(field.precision.value_or(0), 0, 10);
+        takes = decimals == 0   ? "whole numbers"
+                : decimals == 1 ? "1 decimal"
+                                : std::to_string(decimals) + " decimals";
+    }
+    if (clamped) {
+        std::string range = field.minValue() && field.maxValue()
+                                ? numberText(*field.minValue()) + " to " + numberText(*field.maxValue())
+                            : field.minValue() ? "at least " + numberText(*field.minValue())
+                                               : "at most " + numberText(field.maxValue().value_or(0.0));
+        takes += (takes.empty() ? "" : ", ") + range;
+    }
+    return takes;
+}
+
 [[noreturn]] void refuse(const std::string& what, const Item& item, const std::string& why) {
     throw HostError("cannot " + what + " item " + std::to_string(item.id()) + ": " + why);
 }
@@ -132,17 +177,51 @@ Item* pageButtonAbove(const Dialog& dialog, const Item& caption) {
 }
 
 Item& pageButton(const Dialog& dialog, const std::string& name) {
-    std::string wanted = withoutLeadingSpaces(name);
+    std::vector<std::string> captions;
+    std::vector<Item*> buttons;
     for (const auto& item : dialog.items()) {
-        if (item->kind() != ItemKind::TextStatic || withoutLeadingSpaces(item->displayText()) != wanted)
+        if (item->kind() != ItemKind::TextStatic)
             continue;
-        if (Item* button = pageButtonAbove(dialog, *item))
-            return *button;
+        if (Item* button = pageButtonAbove(dialog, *item)) {
+            captions.push_back(item->displayText());
+            buttons.push_back(button);
+        }
     }
-    throw HostError("cannot open the page \"" + shown(name) + "\": no page button is captioned so");
+    NameMatch match = matchName(captions, name);
+    if (match.fits.size() == 1)
+        return *buttons[match.fits.front()];
+    if (match.fits.empty())
+        throw HostError("cannot open the page \"" + shown(name) + "\": no page button is captioned so" +
+                        (captions.empty() ? std::string() : "; the pages are " + quotedList(captions)));
+    std::vector<std::string> fitting;
+    for (std::size_t index : match.fits)
+        fitting.push_back(captions[index]);
+    throw HostError("cannot open the page \"" + shown(name) + "\": it could be any of " + quotedList(fitting) +
+                    "; write it as one of them");
 }
 
 }  // namespace
+
+NameMatch matchName(const std::vector<std::string>& names, std::string_view wanted) {
+    auto firstWhere = [&](auto fits) -> NameMatch {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (fits(names[i]))
+                return {{i}};
+        return {};
+    };
+    if (NameMatch exact = firstWhere([&](const std::string& name) { return name == wanted; }); !exact.fits.empty())
+        return exact;
+    const std::string spaced = withoutLeadingSpaces(wanted);
+    if (NameMatch near = firstWhere([&](const std::string& name) { return withoutLeadingSpaces(name) == spaced; });
+        !near.fits.empty())
+        return near;
+    NameMatch loose;
+    const std::string key = folded(wanted);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (folded(names[i]) == key)
+            loose.fits.push_back(i);
+    return loose;
+}
 
 UserAction UserAction::press(int32_t item) {
     UserAction action;
@@ -364,7 +443,15 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             if (!typed)
                 refuse("type into", field, "\"" + text + "\" is not a number");
             double factor = std::pow(10.0, std::clamp(field.precision.value_or(0), 0, 10));
-            field.setValue(std::round(*typed * factor) / factor);
+            const double rounded = std::round(*typed * factor) / factor;
+            field.setValue(rounded);
+            // The dialog goes on with the value it holds, as it would for a person; but a script's
+            // author should not have to guess that 100 became 40.
+            const bool wasRounded = rounded != *typed, wasClamped = field.value() != rounded;
+            if (wasRounded || wasClamped)
+                toolkit.tell(dialog, "item " + std::to_string(field.id()) + " takes " +
+                                         whatItTakes(field, wasRounded, wasClamped) + ": " + trim(text) +
+                                         " became " + numberText(field.value()));
             toolkit.notify(field, kADMUserChangedNotifier);
             return;
         }
@@ -387,22 +474,23 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
                            "it has no entry " + std::to_string(number) + " (it has " +
                                std::to_string(popup.list()->size()) + ")");
             } else {
+                std::vector<std::string> texts;
                 for (const auto& candidate : popup.list()->entries())
-                    if (candidate->text == text) {
-                        entry = candidate.get();
-                        break;
-                    }
-                for (const auto& candidate : popup.list()->entries())
-                    if (entry == nullptr && withoutLeadingSpaces(candidate->text) == withoutLeadingSpaces(text))
-                        entry = candidate.get();
-                if (entry == nullptr) {
-                    std::string entries;
-                    for (const auto& candidate : popup.list()->entries())
-                        entries += (entries.empty() ? "\"" : ", \"") + candidate->text + "\"";
+                    texts.push_back(candidate->text);
+                NameMatch match = matchName(texts, text);
+                if (match.fits.empty())
                     refuse("choose from", popup,
                            "it has no entry \"" + shown(text) + "\"" +
-                               (entries.empty() ? std::string() : "; its entries are " + entries));
+                               (texts.empty() ? std::string() : "; its entries are " + quotedList(texts)));
+                if (match.fits.size() > 1) {
+                    std::vector<std::string> fitting;
+                    for (std::size_t index : match.fits)
+                        fitting.push_back(texts[index]);
+                    refuse("choose from", popup,
+                           "\"" + shown(text) + "\" could be any of the entries " + quotedList(fitting) +
+                               "; write it as one of them");
                 }
+                entry = popup.list()->entry(static_cast<int32_t>(match.fits.front()));
             }
             popup.list()->select(*entry, true);
             toolkit.notify(popup, kADMUserChangedNotifier);
@@ -413,6 +501,17 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             Item* target = dialog.item(item);
             Item& dragged =
                 operable(item, "drag", target == nullptr || target->trackProc != nullptr, "drag button", target);
+            // A point off the view is still a mouse point (the mouse may leave the window while it drags),
+            // so it goes to the tracker as it is; but it is more often a slip of the keyboard.
+            if (Host::exists() && !Host::current().document().views().empty()) {
+                const DocumentView& view = Host::current().document().views().front();
+                if (point.h < 0 || point.v < 0 || point.h >= view.width || point.v >= view.height)
+                    toolkit.tell(dialog, "item " + std::to_string(item) + " was dragged to " +
+                                             std::to_string(point.h) + "," + std::to_string(point.v) +
+                                             ", outside the document view (0,0 to " +
+                                             std::to_string(view.width - 1) + "," +
+                                             std::to_string(view.height - 1) + "): the point is taken as it is");
+            }
             toolkit.track(dragged, TrackEvent{modifiers, point});
             return;
         }

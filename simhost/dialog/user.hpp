@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostapi/adm_suites.h"
 
@@ -20,7 +21,7 @@ class DialogToolkit;
 // As script lines (parse() reads them, describe() writes them):
 //   press 81            ok              cancel
 //   type 10=250         tick 69         untick 69
-//   choose 90= Multiply   (the entry with that text; "Multiply" also finds " Multiply")
+//   choose 90= Multiply   (the entry with that text; "Multiply" and "multiply" also find " Multiply")
 //   choose 90#16        (the entry at position 16)
 //   drag 164=120,80     (a tracking event at that view point with the mouse button down)
 //   drag 164=120,80 modifiers=0x21
@@ -40,18 +41,19 @@ struct UserAction {
     static UserAction ok() { return press(kADMDefaultItemID); }
     static UserAction cancel() { return press(kADMCancelItemID); }
     // Types the text into a spin edit: the number it spells, rounded to the item's precision and held
-    // within its range, becomes the value.
+    // within its range, becomes the value; the toolkit is told (DialogToolkit::tell) when that changed it.
     static UserAction type(int32_t item, std::string text);
     // Clicks the check box when it is not already in that state; a box already so is left alone.
     static UserAction tick(int32_t item, bool ticked = true);
     static UserAction choose(int32_t item, std::string entryText);
     static UserAction chooseIndex(int32_t item, int32_t position);
     // One mouse tracking event on the item at a point of the document's view. The modifier bit
-    // kADMButtonDownModifier (0x20) says the primary mouse button is held down on the item.
+    // kADMButtonDownModifier (0x20) says the primary mouse button is held down on the item. A point
+    // outside the document's first view is passed on as it is, and the toolkit is told.
     static UserAction drag(int32_t item, ADMPoint viewPoint, uint32_t modifiers = kADMButtonDownModifier);
     static UserAction move(int32_t dx, int32_t dy);
     // Presses the page button captioned with the name: the picture push button just above the static text
-    // that reads the name.
+    // that reads the name (matched as matchName() does).
     static UserAction page(std::string name);
     // Runs test or program code while the dialog is open (a look at the dialog, a picture of it).
     static UserAction run(std::function<void(Dialog&)> code);
@@ -64,5 +66,14 @@ struct UserAction {
     // "cannot press item 81: it is hidden" when the user cannot do it.
     void perform(Dialog& dialog, DialogToolkit& toolkit) const;
 };
+
+// Names as people type them (pages, popup entries, presets): the name written exactly so wins, then the
+// first one that differs only in leading spaces (" Multiply" is written "Multiply"), then any that differ
+// also in case. `fits` holds the position of the name meant, nothing when none fits, and several positions
+// when the typed name differs only in case from several names and matches none of them better.
+struct NameMatch {
+    std::vector<std::size_t> fits;
+};
+NameMatch matchName(const std::vector<std::string>& names, std::string_view wanted);
 
 }  // namespace simhost

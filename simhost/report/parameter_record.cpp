@@ -1,5 +1,7 @@
 #include "parameter_record.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,7 +28,29 @@ std::optional<std::size_t> parameterWordIndex(std::string_view name) {
     for (std::size_t i = 0; i < kParameterRecord.size(); ++i)
         if (kParameterRecord[i].name == name)
             return i;
+    // "repeatcount" is what a person typing fast means by repeatCount; no two fields differ only in case.
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return out;
+    };
+    for (std::size_t i = 0; i < kParameterRecord.size(); ++i)
+        if (lower(kParameterRecord[i].name) == lower(name))
+            return i;
     return std::nullopt;
+}
+
+std::string_view wordKindWords(WordKind kind) {
+    switch (kind) {
+        case WordKind::Integer:
+            return "whole number";
+        case WordKind::Real:
+            return "real number";
+        case WordKind::Boolean:
+            return "0 or 1";
+    }
+    return "word";
 }
 
 nlohmann::json parametersToJson(AIMdMemoryHandle record) {
@@ -37,6 +61,10 @@ nlohmann::json parametersToJson(AIMdMemoryHandle record) {
         const auto& word = kParameterRecord[i];
         int32_t integer = 0;
         std::memcpy(&integer, wordAddress(record, i), 4);
+        if (static_cast<uint32_t>(integer) == kNeverWrittenWord) {
+            fields[std::string(word.name)] = "0xCDCDCDCD (never written)";
+            continue;
+        }
         switch (word.kind) {
             case WordKind::Real: {
                 float real = 0;
@@ -60,8 +88,13 @@ void setParameter(AIMdMemoryHandle record, std::string_view assignment) {
     std::string name = trim(assignment.substr(0, equals));
     std::string value = trim(assignment.substr(equals + 1));
     auto index = parameterWordIndex(name);
-    if (!index)
-        throw HostError("--set: the record has no field \"" + name + "\"");
+    if (!index) {
+        std::string names;
+        for (const auto& word : kParameterRecord)
+            names += (names.empty() ? "" : ", ") + std::string(word.name);
+        throw HostError("--set: the record has no field \"" + name + "\"; its fields are " + names +
+                        " (tesselwright fields lists them with their kinds and ranges)");
+    }
     const auto& word = kParameterRecord[*index];
     const char* first = value.data();
     const char* last = value.data() + value.size();

@@ -20,82 +20,93 @@ enum class WordKind { Integer, Real, Boolean };
 struct RecordWord {
     std::string_view name;
     WordKind kind;
+    // What the settings dialog lets a person set (a replayed record may hold anything of the kind).
+    std::string_view range;
 };
 
 inline constexpr std::size_t kParameterWords = 62;
 
 inline constexpr std::array<RecordWord, kParameterWords> kParameterRecord{
-    {{"frontPatternIndex", WordKind::Integer},
-     {"viewZoom", WordKind::Real},
-     {"shapeWidth", WordKind::Real},
-     {"shapeHeight", WordKind::Real},
-     {"shapeX", WordKind::Real},
-     {"shapeY", WordKind::Real},
-     {"frontScaleH", WordKind::Real},
-     {"behindScaleH", WordKind::Real},
-     {"frontScaleV", WordKind::Real},
-     {"behindScaleV", WordKind::Real},
-     {"frontRotate", WordKind::Real},
-     {"behindRotate", WordKind::Real},
-     {"frontShiftAngle", WordKind::Real},
-     {"behindShiftAngle", WordKind::Real},
-     {"frontShiftDistance", WordKind::Real},
-     {"behindShiftDistance", WordKind::Real},
-     {"frontShearAngle", WordKind::Real},
-     {"behindShearAngle", WordKind::Real},
-     {"frontShearAxis", WordKind::Real},
-     {"behindShearAxis", WordKind::Real},
-     {"frontReflectAngle", WordKind::Real},
-     {"behindReflectAngle", WordKind::Real},
-     {"randomFrontRotate", WordKind::Boolean},
-     {"frontReflect", WordKind::Boolean},
-     {"behindReflect", WordKind::Boolean},
-     {"randomFrontScale", WordKind::Boolean},
-     {"randomFrontOpacity", WordKind::Boolean},
-     {"randomFrontPattern", WordKind::Boolean},
-     {"linkScaling", WordKind::Boolean},
-     {"linkPatterns", WordKind::Boolean},
-     {"randomFrontReflectAngle", WordKind::Boolean},
-     {"randomBehindReflectAngle", WordKind::Boolean},
-     {"randomFrontShear", WordKind::Boolean},
-     {"randomBehindShear", WordKind::Boolean},
-     {"randomFrontShift", WordKind::Boolean},
-     {"randomBehindShift", WordKind::Boolean},
-     {"createSymbol", WordKind::Boolean},
-     {"useSwatch", WordKind::Boolean},
-     {"swapPatterns", WordKind::Boolean},
-     {"behindPatternIndex", WordKind::Integer},
-     {"repeatCount", WordKind::Integer},
-     {"presetIndex", WordKind::Integer},
-     {"randomBehindRotate", WordKind::Boolean},
-     {"randomBehindScale", WordKind::Boolean},
-     {"randomBehindOpacity", WordKind::Boolean},
-     {"randomBehindPattern", WordKind::Boolean},
-     {"noPermanentStyle", WordKind::Boolean},
-     {"colorModification", WordKind::Integer},
-     {"patternBlendMode", WordKind::Integer},
-     {"baseShape", WordKind::Integer},
-     {"reserved", WordKind::Integer},
-     {"transformLinking", WordKind::Integer},
-     {"activePage", WordKind::Integer},
-     {"fillBlendMode", WordKind::Integer},
-     {"preview", WordKind::Boolean},
-     {"finalRun", WordKind::Boolean},
-     {"previewDrawn", WordKind::Boolean},
-     {"dialogLeft", WordKind::Integer},
-     {"dialogTop", WordKind::Integer},
-     {"dialogRight", WordKind::Integer},
-     {"dialogBottom", WordKind::Integer},
-     {"dialogBoundsSaved", WordKind::Boolean}}};
+    {{"frontPatternIndex", WordKind::Integer,
+      "0 to the document's last pattern (its position among the swatches)"},
+     {"viewZoom", WordKind::Real, "1 to 500 (percent)"},
+     {"shapeWidth", WordKind::Real, "0 to 4000 (points)"},
+     {"shapeHeight", WordKind::Real, "0 to 4000 (points)"},
+     {"shapeX", WordKind::Real, "-5000 to 5000 (points)"},
+     {"shapeY", WordKind::Real, "-5000 to 5000 (points)"},
+     {"frontScaleH", WordKind::Real, "5 to 1000 (percent)"},
+     {"behindScaleH", WordKind::Real, "5 to 1000 (percent)"},
+     {"frontScaleV", WordKind::Real, "5 to 1000 (percent)"},
+     {"behindScaleV", WordKind::Real, "5 to 1000 (percent)"},
+     {"frontRotate", WordKind::Real, "-360 to 360 (degrees)"},
+     {"behindRotate", WordKind::Real, "-360 to 360 (degrees)"},
+     {"frontShiftAngle", WordKind::Real, "-360 to 360 (degrees)"},
+     {"behindShiftAngle", WordKind::Real, "-360 to 360 (degrees)"},
+     {"frontShiftDistance", WordKind::Real, "-4000 to 4000 (points)"},
+     {"behindShiftDistance", WordKind::Real, "-4000 to 4000 (points)"},
+     {"frontShearAngle", WordKind::Real, "-360 to 360 (degrees)"},
+     {"behindShearAngle", WordKind::Real, "-360 to 360 (degrees)"},
+     {"frontShearAxis", WordKind::Real, "-360 to 360 (degrees)"},
+     {"behindShearAxis", WordKind::Real, "-360 to 360 (degrees)"},
+     {"frontReflectAngle", WordKind::Real, "-360 to 360 (degrees)"},
+     {"behindReflectAngle", WordKind::Real, "-4000 to 4000 (degrees)"},
+     {"randomFrontRotate", WordKind::Boolean, "0 or 1"},
+     {"frontReflect", WordKind::Boolean, "0 or 1"},
+     {"behindReflect", WordKind::Boolean, "0 or 1"},
+     {"randomFrontScale", WordKind::Boolean, "0 or 1"},
+     {"randomFrontOpacity", WordKind::Boolean, "0 or 1"},
+     {"randomFrontPattern", WordKind::Boolean, "0 or 1"},
+     {"linkScaling", WordKind::Boolean, "0 or 1"},
+     {"linkPatterns", WordKind::Boolean, "0 or 1"},
+     {"randomFrontReflectAngle", WordKind::Boolean, "0 or 1"},
+     {"randomBehindReflectAngle", WordKind::Boolean, "0 or 1"},
+     {"randomFrontShear", WordKind::Boolean, "0 or 1"},
+     {"randomBehindShear", WordKind::Boolean, "0 or 1"},
+     {"randomFrontShift", WordKind::Boolean, "0 or 1"},
+     {"randomBehindShift", WordKind::Boolean, "0 or 1"},
+     {"createSymbol", WordKind::Boolean, "0 or 1"},
+     {"useSwatch", WordKind::Boolean, "0 or 1"},
+     {"swapPatterns", WordKind::Boolean, "0 or 1"},
+     {"behindPatternIndex", WordKind::Integer,
+      "0 to the document's last pattern (its position among the swatches)"},
+     {"repeatCount", WordKind::Integer, "1 to 40"},
+     {"presetIndex", WordKind::Integer, "0 to 9 (entry of the presets popup)"},
+     {"randomBehindRotate", WordKind::Boolean, "0 or 1"},
+     {"randomBehindScale", WordKind::Boolean, "0 or 1"},
+     {"randomBehindOpacity", WordKind::Boolean, "0 or 1"},
+     {"randomBehindPattern", WordKind::Boolean, "0 or 1"},
+     {"noPermanentStyle", WordKind::Boolean, "0 or 1"},
+     {"colorModification", WordKind::Integer, "0 to 13 (entry of the colour popup)"},
+     {"patternBlendMode", WordKind::Integer, "0 to 16 (entry of the blend popup; 16 draws a mode per fill)"},
+     {"baseShape", WordKind::Integer, "0 to 10 (entry of the shape popup)"},
+     {"reserved", WordKind::Integer, "not read by the plug-in"},
+     {"transformLinking", WordKind::Integer, "0 to 5 (entry of the linking popup)"},
+     {"activePage", WordKind::Integer, "1 to 5 (Front, Behind, Size, Tweak, Settings)"},
+     {"fillBlendMode", WordKind::Integer, "0 to 17 (entry of the fill popup; 17 is no random-colour fill)"},
+     {"preview", WordKind::Boolean, "0 or 1"},
+     {"finalRun", WordKind::Boolean, "0 or 1 (set by the plug-in before every build)"},
+     {"previewDrawn", WordKind::Boolean, "0 or 1 (set by the plug-in)"},
+     {"dialogLeft", WordKind::Integer, "screen pixels"},
+     {"dialogTop", WordKind::Integer, "screen pixels"},
+     {"dialogRight", WordKind::Integer, "screen pixels"},
+     {"dialogBottom", WordKind::Integer, "screen pixels"},
+     {"dialogBoundsSaved", WordKind::Boolean, "0 or 1"}}};
 
-// The word's index, or nothing for an unknown name.
+// The word's index, or nothing for an unknown name; the name's case does not matter.
 std::optional<std::size_t> parameterWordIndex(std::string_view name);
 
-// Every field by name, with its value read as its kind.
+// What a field's kind is called in listings: "whole number", "real number", "0 or 1".
+std::string_view wordKindWords(WordKind kind);
+
+// The host fills new memory with this byte pattern; a word that still holds it was never written.
+inline constexpr uint32_t kNeverWrittenWord = 0xCDCDCDCD;
+
+// Every field by name, with its value read as its kind; a word never written reads "0xCDCDCDCD (never
+// written)" rather than as the number its bytes happen to spell.
 nlohmann::json parametersToJson(AIMdMemoryHandle record);
 
 // Sets a field from text ("repeatCount=4", "frontRotate=12.5", "useSwatch=1"); throws HostError with a
-// clear sentence for an unknown field or a value that does not fit its kind.
+// clear sentence for an unknown field (listing the fields) or a value that does not fit its kind.
 void setParameter(AIMdMemoryHandle record, std::string_view assignment);
 
 }  // namespace simhost

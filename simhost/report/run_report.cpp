@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/host.hpp"
+#include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "report/document_json.hpp"
 #include "report/parameter_record.hpp"
@@ -46,6 +47,8 @@ nlohmann::json runReport(Host& host, const Document& before, const RunSummary& s
         shown.push_back(
             {{"name", d.name}, {"resourceId", d.resourceId}, {"texts", d.texts}, {"result", d.result}});
     report["dialogs"] = shown;
+    // Typed values the dialog changed, drags outside the view: what the user was told while the run went on.
+    report["notices"] = host.dialogs().notices();
 
     report["ledger"] = {{"outstanding", host.ledger().outstanding()}, {"violations", host.ledger().violations()}};
     return report;

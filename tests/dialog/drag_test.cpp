@@ -1,4 +1,7 @@
 // The drag buttons: values taken from the mouse point, read as a point of the document.
+#include <algorithm>
+#include <string>
+
 #include "dialog_fixture.hpp"
 
 namespace dialog_tests {
@@ -69,6 +72,30 @@ TEST_F(DragTest, NegativePointGivesANegativeNumberBeforeTheRange) {
     EXPECT_EQ(record().frontPatternIndex, -1);
     ASSERT_EQ(openDialog({UserAction::drag(166, {370, 300})}), kNoErr);
     EXPECT_EQ(record().frontPatternIndex, 0);
+}
+
+// A point off the view still reaches the tracker as it is (the mouse may leave the window while it
+// drags), and the user is told; points on the view's edges are inside it.
+TEST_F(DragTest, APointOutsideTheViewIsToldAndTakenAsItIs) {
+    struct Case {
+        ADMPoint point;
+        bool outside;
+    };
+    record().preview = 0;
+    for (const Case& c : {Case{{0, 0}, false}, Case{{799, 599}, false}, Case{{800, 300}, true},
+                          Case{{-1, 300}, true}, Case{{400, 600}, true}, Case{{400, -7}, true}}) {
+        const std::size_t before = host->dialogs().notices().size();
+        ASSERT_EQ(openDialog({UserAction::drag(160, c.point)}), kNoErr);
+        EXPECT_EQ(failures(), "");
+        EXPECT_NEAR(record().frontScaleH, std::clamp(c.point.h - 400.0, 5.0, 1000.0), 1e-3)
+            << c.point.h << "," << c.point.v;
+        ASSERT_EQ(host->dialogs().notices().size(), before + (c.outside ? 1 : 0)) << c.point.h << "," << c.point.v;
+        if (c.outside) {
+            EXPECT_EQ(host->dialogs().notices().back(),
+                      "item 160 was dragged to " + std::to_string(c.point.h) + "," + std::to_string(c.point.v) +
+                          ", outside the document view (0,0 to 799,599): the point is taken as it is");
+        }
+    }
 }
 
 TEST_F(DragTest, WithoutTheButtonBitOnlyRefreshes) {

@@ -111,8 +111,8 @@ TEST_F(CommandLine, FramesShowEveryActionAndReplaceAnEarlierRunsFrames) {
     CommandOutcome run = runProgram("run --seed 3 --page Size --type 39=2 --frames '" + (dir / "frames").string() +
                                     "' --out " + out());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(fs::exists(dir / "frames" / "frame-001.png"));
-    EXPECT_TRUE(fs::exists(dir / "frames" / "frame-002.png"));
+    EXPECT_TRUE(fs::exists(dir / "frames" / "frame-001-page-size.png"));
+    EXPECT_TRUE(fs::exists(dir / "frames" / "frame-002-type-39=2.png"));
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame-009.png")) << "an earlier run's frame";
     EXPECT_TRUE(fs::exists(dir / "frames" / "notes.txt"));
 }

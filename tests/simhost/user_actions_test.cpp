@@ -247,6 +247,91 @@ TEST_F(UserTest, PagePressesTheButtonAboveTheCaption) {
     EXPECT_THAT(g_notified, ElementsAre(141, 140, 1));
 }
 
+// Names as people type them, in scripts and on the command line alike.
+TEST_F(UserTest, PagesAndEntriesAreFoundWhateverTheirCase) {
+    std::vector<int32_t> chosen;
+    auto look = UserAction::run([&](Dialog& d) { chosen.push_back(d.at(5).list()->activeIndex()); });
+    EXPECT_EQ(run({UserAction::page("beta"), UserAction::page(" ALPHA"), UserAction::choose(5, "color MIX"), look,
+                   UserAction::choose(5, " multiply"), look}),
+              1);
+    EXPECT_TRUE(host.failures().empty()) << host.failures().front();
+    EXPECT_THAT(g_notified, ElementsAre(141, 140, 5, 5, 1));
+    EXPECT_THAT(chosen, ElementsAre(2, 1));
+}
+
+// Two entries that differ only in case: the one written exactly so is chosen, and a third spelling that
+// fits both is refused with both named rather than guessed.
+TEST_F(UserTest, AnExactNameWinsAndACaseThatFitsSeveralIsRefused) {
+    auto addEntry = UserAction::run([](Dialog& d) { d.at(5).list()->insert(3)->text = " COLOR MIX"; });
+    std::vector<int32_t> chosen;
+    auto look = UserAction::run([&](Dialog& d) { chosen.push_back(d.at(5).list()->activeIndex()); });
+    EXPECT_EQ(run({addEntry, UserAction::choose(5, "COLOR MIX"), look, UserAction::choose(5, "Color mix"), look,
+                   UserAction::choose(5, "color mix")}),
+              2);
+    EXPECT_THAT(chosen, ElementsAre(3, 2));
+    ASSERT_EQ(host.failures().size(), 1u);
+    EXPECT_THAT(host.failures()[0],
+                HasSubstr("cannot choose from item 5: \"color mix\" could be any of the entries "
+                          "\" Color mix\", \" COLOR MIX\""));
+}
+
+struct NameCase {
+    std::vector<std::string> names;
+    const char* wanted;
+    std::vector<std::size_t> fits;
+};
+
+TEST(MatchNameTest, PrefersExactThenSpacesThenCase) {
+    for (const NameCase& c : {
+             NameCase{{" Normal", " Multiply"}, " Multiply", {1}},
+             NameCase{{" Normal", " Multiply"}, "Multiply", {1}},
+             NameCase{{" Normal", " Multiply"}, "mULTIPLY", {1}},
+             NameCase{{"Star", "star"}, "star", {1}},
+             NameCase{{"Star", "star"}, "Star", {0}},
+             NameCase{{"star", " Star"}, "Star", {1}},
+             NameCase{{"Star", "STAR"}, "sTaR", {0, 1}},
+             NameCase{{"Front", "Behind"}, "Side", {}},
+             NameCase{{"Front"}, "", {}},
+             NameCase{{}, "Front", {}},
+         }) {
+        EXPECT_EQ(simhost::matchName(c.names, c.wanted).fits, c.fits) << "\"" << c.wanted << "\"";
+    }
+}
+
+// The dialog goes on with the value a spin edit holds, as it would for a person, and the user is told.
+TEST_F(UserTest, TypedValuesTheSpinEditChangedAreToldAndTheRunGoesOn) {
+    struct Case {
+        const char* typed;
+        double value;
+        const char* notice;  // empty: nothing to say
+    };
+    const Case cases[] = {
+        {"250", 100, "item 4 takes 0 to 100: 250 became 100"},
+        {"12.345", 12.3, "item 4 takes 1 decimal: 12.345 became 12.3"},
+        {"-3.33", 0, "item 4 takes 1 decimal, 0 to 100: -3.33 became 0"},
+        {"50", 50, ""},
+        {"50.0", 50, ""},
+        {"1e2", 100, ""},
+    };
+    std::vector<std::string> told;
+    host.dialogs().onNotice([&](const Dialog& d, const std::string& notice) {
+        EXPECT_EQ(d.name(), "User");
+        told.push_back(notice);
+    });
+    for (const Case& c : cases) {
+        told.clear();
+        EXPECT_EQ(run({UserAction::type(4, c.typed)}), 1) << c.typed;
+        EXPECT_DOUBLE_EQ(dialog->at(4).value(), c.value) << c.typed;
+        EXPECT_EQ(told,
+                  std::string(c.notice).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice})
+            << c.typed;
+        EXPECT_THAT(g_notified, ::testing::Contains(4)) << "the change is notified all the same: " << c.typed;
+        g_notified.clear();
+    }
+    EXPECT_TRUE(host.failures().empty());
+    EXPECT_EQ(host.dialogs().notices().size(), 3u) << "the toolkit keeps what it told";
+}
+
 TEST_F(UserTest, MoveMovesTheDialogAndStopsAtTheEndsOfTheRange) {
     run({UserAction::move(30, -20)});
     EXPECT_EQ(dialog->bounds().left, simhost::DialogToolkit::kDefaultLeft + 30);
