@@ -524,9 +524,9 @@ ObjectId Document::addGroup(std::vector<ObjectId> children) {
 }
 
 void Document::addToLayer(ObjectId id) {
-    Art* a = art(id);
-    if (a == nullptr || a->parent != 0 ||
-        std::find(contents_.layer.begin(), contents_.layer.end(), id) != contents_.layer.end())
+    // Art inside a group or a definition has its place already.
+    const Art* a = art(id);
+    if (a == nullptr || a->parent != 0)
         return;
     contents_.layer.push_back(id);
 }

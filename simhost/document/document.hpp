@@ -206,7 +206,7 @@ class Document {
     // Loose art for a definition; it belongs to nothing until it is made a child.
     ObjectId addPath(std::vector<PathSegment> segments, const AIPathStyle& style);
     ObjectId addGroup(std::vector<ObjectId> children);
-    // Puts loose art on top of the document's art (a document read from a file).
+    // Puts loose art, not yet on the layer, on top of the document's art (a document read from a file).
     void addToLayer(ObjectId art);
     ObjectId addCustomColor(const std::string& name, AIColor base);
     void setCurrentPathStyle(const AIPathStyle& style) { contents_.currentPathStyle = style; }

@@ -1,6 +1,7 @@
 #include "svg_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -72,12 +73,24 @@ struct Bbox {
     }
 };
 
+// The attributes a pattern takes from the pattern its href names, when it has none of its own.
+constexpr std::array<const char*, 9> kInherited = {"x",
+                                                   "y",
+                                                   "width",
+                                                   "height",
+                                                   "patternUnits",
+                                                   "patternContentUnits",
+                                                   "viewBox",
+                                                   "preserveAspectRatio",
+                                                   "patternTransform"};
+
 struct PatternDef {
     pugi::xml_node node;
     std::string id;
     std::string name;
-    // The attributes in force, each from the nearest pattern of the href chain that has it.
-    std::unordered_map<std::string, std::string> attributes;
+    // The attributes in force (kInherited), each from the nearest pattern of the href chain that has it;
+    // null where none has it. The texts live in the parsed file.
+    std::array<const char*, 9> attributes{};
     pugi::xml_node content;  // the pattern of the chain whose children draw the tile
     bool ownChildren = false;
     bool resolved = false;
@@ -138,7 +151,7 @@ class Reader {
 
     void parseXml() {
         pugi::xml_parse_result parsed =
-            xml_.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+            xml_.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_auto);
         if (parsed)
             return;
         auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, parsed.offset));
@@ -275,15 +288,6 @@ class Reader {
             at = &found->second;
         }
         // Resolved from the far end of the chain back to the pattern asked for.
-        static const char* const kInherited[] = {"x",
-                                                 "y",
-                                                 "width",
-                                                 "height",
-                                                 "patternUnits",
-                                                 "patternContentUnits",
-                                                 "viewBox",
-                                                 "preserveAspectRatio",
-                                                 "patternTransform"};
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             PatternDef& p = **it;
             const PatternDef* next = it == chain.rbegin() ? at : *(it - 1);
@@ -291,9 +295,9 @@ class Reader {
                 p.attributes = next->attributes;
                 p.content = next->content;
             }
-            for (const char* name : kInherited)
-                if (auto attribute = p.node.attribute(name))
-                    p.attributes[name] = attribute.value();
+            for (std::size_t k = 0; k < kInherited.size(); ++k)
+                if (auto attribute = p.node.attribute(kInherited[k]))
+                    p.attributes[k] = attribute.value();
             p.ownChildren = hasElementChildren(p.node);
             if (p.ownChildren)
                 p.content = p.node;
@@ -302,9 +306,11 @@ class Reader {
         }
     }
 
-    std::string attribute(const PatternDef& p, const std::string& name, const std::string& otherwise = "") {
-        auto found = p.attributes.find(name);
-        return found == p.attributes.end() ? otherwise : found->second;
+    std::string attribute(const PatternDef& p, std::string_view name, const std::string& otherwise = "") {
+        for (std::size_t k = 0; k < kInherited.size(); ++k)
+            if (name == kInherited[k])
+                return p.attributes[k] != nullptr ? std::string(p.attributes[k]) : otherwise;
+        return otherwise;
     }
 
     // The bounding box, in its own user space, of the first element that fills with the pattern (or with a
@@ -314,13 +320,14 @@ class Reader {
         auto direct = referrers_.find(p.id);
         if (direct != referrers_.end())
             candidates.push_back(direct->second);
-        for (const std::string& other : patternOrder_) {
-            const PatternDef& q = patterns_.at(other);
-            if (q.content == p.content && other != p.id) {
-                auto found = referrers_.find(other);
-                if (found != referrers_.end())
-                    candidates.push_back(found->second);
-            }
+        if (sharers_.empty())
+            for (const std::string& other : patternOrder_)
+                if (const PatternDef& q = patterns_.at(other); q.content)
+                    sharers_[q.content.internal_object()].push_back(other);
+        for (const std::string& other : sharers_[p.content.internal_object()]) {
+            auto found = other == p.id ? referrers_.end() : referrers_.find(other);
+            if (found != referrers_.end())
+                candidates.push_back(found->second);
         }
         for (pugi::xml_node node : candidates) {
             Bbox box;
@@ -883,6 +890,8 @@ class Reader {
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::unordered_map<std::string, PatternDef> patterns_;
     std::unordered_map<pugi::xml_node_struct*, std::string> byNode_;
+    // The patterns drawn by each pattern's children, for tiles measured on the shapes any of them fill.
+    std::unordered_map<pugi::xml_node_struct*, std::vector<std::string> > sharers_;
     std::vector<std::string> patternOrder_;
     std::unordered_map<std::string, pugi::xml_node> referrers_;
     std::vector<std::pair<pugi::xml_node, ObjectId> > shapes_;

@@ -243,6 +243,16 @@ TEST(SvgReader, FilesThatCannotBeReadAreRefused) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(SvgReader, ReadsFilesSavedAsUtf16) {
+    std::string utf8 = svgWith(
+        "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\">"
+        "<rect width=\"2\" height=\"2\"/></pattern>");
+    std::string utf16 = "\xFF\xFE";  // little-endian, with its byte-order mark
+    for (char c : utf8)
+        utf16 += std::string{c, '\0'};
+    EXPECT_EQ(read(utf16).document.patterns().size(), 1u);
+}
+
 // ----- the design written back -----
 
 void expectSameArt(const Document& a, ObjectId ia, const Document& b, ObjectId ib, const std::string& where) {
