@@ -1,7 +1,7 @@
 // `tesselwright fields`: the fields of the filter's parameter record, as `run --set FIELD=VALUE` takes them.
-#include <cstdio>
+#include <iomanip>
 #include <iostream>
-#include <string>
+#include <string_view>
 
 #include "commands.hpp"
 #include "report/parameter_record.hpp"
@@ -15,15 +15,16 @@ void addFieldsCommand(CLI::App& app) {
         std::cout
             << "The filter's parameter record, word by word; tesselwright run --set FIELD=VALUE sets a field.\n"
                "The range is what the settings dialog lets a person set; --set takes any value of the kind.\n\n";
-        std::printf("%4s  %-26s %-13s %s\n", "word", "field", "kind", "range");
+        auto row = [](auto word, std::string_view name, std::string_view kind, std::string_view range) {
+            std::cout << std::setw(4) << word << "  " << std::left << std::setw(26) << name << " " << std::setw(13)
+                      << kind << " " << range << std::right << "\n";
+        };
+        row("word", "field", "kind", "range");
         for (std::size_t i = 0; i < simhost::kParameterRecord.size(); ++i) {
             const simhost::RecordWord& word = simhost::kParameterRecord[i];
-            std::printf("%4zu  %-26.*s %-13.*s %.*s\n", i, static_cast<int>(word.name.size()), word.name.data(),
-                        static_cast<int>(simhost::wordKindWords(word.kind).size()),
-                        simhost::wordKindWords(word.kind).data(), static_cast<int>(word.range.size()),
-                        word.range.data());
+            row(i, word.name, simhost::wordKindWords(word.kind), word.range);
         }
-        std::fflush(stdout);
+        std::cout << std::flush;
     });
 }
 
