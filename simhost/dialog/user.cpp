@@ -443,7 +443,9 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             if (!typed)
                 refuse("type into", field, "\"" + text + "\" is not a number");
             double factor = std::pow(10.0, std::clamp(field.precision.value_or(0), 0, 10));
-            const double rounded = std::round(*typed * factor) / factor;
+            // A number too large to scale by the precision has no decimals left to round.
+            const double scaled = std::round(*typed * factor) / factor;
+            const double rounded = std::isfinite(scaled) ? scaled : *typed;
             field.setValue(rounded);
             // The dialog goes on with the value it holds, as it would for a person; but a script's
             // author should not have to guess that 100 became 40.

@@ -312,6 +312,7 @@ TEST_F(UserTest, TypedValuesTheSpinEditChangedAreToldAndTheRunGoesOn) {
         {"50", 50, ""},
         {"50.0", 50, ""},
         {"1e2", 100, ""},
+        {"1e308", 100, "item 4 takes 0 to 100: 1e308 became 100"},
     };
     std::vector<std::string> told;
     host.dialogs().onNotice([&](const Dialog& d, const std::string& notice) {
@@ -329,7 +330,7 @@ TEST_F(UserTest, TypedValuesTheSpinEditChangedAreToldAndTheRunGoesOn) {
         g_notified.clear();
     }
     EXPECT_TRUE(host.failures().empty());
-    EXPECT_EQ(host.dialogs().notices().size(), 3u) << "the toolkit keeps what it told";
+    EXPECT_EQ(host.dialogs().notices().size(), 4u) << "the toolkit keeps what it told";
 }
 
 TEST_F(UserTest, MoveMovesTheDialogAndStopsAtTheEndsOfTheRange) {
