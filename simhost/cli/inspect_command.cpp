@@ -221,9 +221,11 @@ void addInspectCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand(
         "inspect", "Print what a host reads from a plug-in file: property list, string lists, dialogs.");
     options->plugin = defaultPluginPath().string();
-    command->add_option("PLUGIN", options->plugin,
-                        "The plug-in file: a Windows library (.aip), or a shared library with its .res beside it "
-                        "(default: the one built beside this program, as run and dialog use)");
+    command
+        ->add_option("PLUGIN", options->plugin,
+                     "The plug-in file: a Windows library (.aip), or a shared library with its .res beside it "
+                     "(default: the one built beside this program, as run and dialog use)")
+        ->type_name("FILE");
     command->add_flag("--json", options->json, "Print JSON instead of text");
     command->callback([options] {
         std::filesystem::path file = options->plugin;

@@ -328,7 +328,8 @@ void addRunCommand(CLI::App& app) {
     auto* seed =
         run->add_option("--seed", options->seed,
                         "Seed of the host's random numbers (a whole number from 0 to 18446744073709551615); the "
-                        "same seed gives the same run. Without it a seed is drawn and shown")
+                        "same seed gives the same run. Without it a seed is drawn, and shown when the run used "
+                        "random numbers")
             ->type_name("SEED")
             ->check(CLI::Validator(
                 [](const std::string& text) {
