@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config python3 file
+    make                                   # the generator of a plain CMake build (the presets use ninja)
     llvm                                   # llvm-rc compiles the plug-in's resources for the Linux build
     libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libspng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
