@@ -159,14 +159,14 @@ std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
 // sheet of it, is read: it stays in the processor's cache.
 class TileWalk {
   public:
-    // `raster` is at most kMaxTileSide pixels a side.
-    TileWalk(cairo_surface_t* raster, const Affine& toRaster)
-        : pixels_(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(raster))),
-          stride_(cairo_image_surface_get_stride(raster) / 4),
-          periodU_(static_cast<std::int64_t>(cairo_image_surface_get_width(raster)) << 16),
-          periodV_(static_cast<std::int64_t>(cairo_image_surface_get_height(raster)) << 16),
-          width_(cairo_image_surface_get_width(raster)),
-          height_(cairo_image_surface_get_height(raster)),
+    // `padded` is the raster (at most kMaxTileSide pixels a side) with its first column repeated after its
+    // last and its first row after its last, `width` + 1 pixels to a row: the four pixels around any
+    // position are then two neighbouring pairs, one row apart, and no sample needs to wrap.
+    TileWalk(const std::uint32_t* padded, int width, int height, const Affine& toRaster)
+        : pixels_(padded),
+          stride_(width + 1),
+          periodU_(static_cast<std::int64_t>(width) << 16),
+          periodV_(static_cast<std::int64_t>(height) << 16),
           stepU_(wrapped(fixed(toRaster.a), periodU_)),
           stepV_(wrapped(fixed(toRaster.b), periodV_)),
           toRaster_(toRaster) {}
@@ -243,13 +243,11 @@ class TileWalk {
     // The four pixels right of and below the position, mixed by its fraction (8 bits each way); the
     // tiling wraps at the raster's edges.
     std::uint32_t bilinear(std::int64_t u, std::int64_t v) const {
-        const std::int64_t x0 = u >> 16, y0 = v >> 16;
-        const std::int64_t x1 = x0 + 1 == width_ ? 0 : x0 + 1, y1 = y0 + 1 == height_ ? 0 : y0 + 1;
+        const std::uint32_t* top = pixels_ + (v >> 16) * stride_ + (u >> 16);
+        const std::uint32_t* bottom = top + stride_;
         const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF),
                    fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-        const std::uint32_t* top = pixels_ + y0 * stride_;
-        const std::uint32_t* bottom = pixels_ + y1 * stride_;
-        return mix(mix(top[x0], top[x1], fx), mix(bottom[x0], bottom[x1], fx), fy);
+        return mix(mix(top[0], top[1], fx), mix(bottom[0], bottom[1], fx), fy);
     }
     // a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
     static std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
@@ -265,24 +263,26 @@ class TileWalk {
     // The same for four positions, the mixing done on all four at once: each pixel's red and blue (and
     // alpha and green) sit in the two 16-bit halves of a lane, where a product with a weight up to 256 fits.
     [[gnu::always_inline]] inline __m128i bilinearFour(__m128i us, __m128i vs) const {
-        const __m128i one = _mm_set1_epi32(1);
-        const __m128i x0 = _mm_srli_epi32(us, 16), y0 = _mm_srli_epi32(vs, 16);
-        __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
-        x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, _mm_set1_epi32(static_cast<std::int32_t>(width_))), x1);
-        y1 = _mm_andnot_si128(_mm_cmpeq_epi32(y1, _mm_set1_epi32(static_cast<std::int32_t>(height_))), y1);
         // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
         const __m128i toIndex = _mm_set1_epi32(static_cast<std::int32_t>(1 | (stride_ << 16)));
-        const __m128i row0 = _mm_slli_epi32(y0, 16), row1 = _mm_slli_epi32(y1, 16);
-        alignas(16) std::int32_t index[4][4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index[0]), _mm_madd_epi16(_mm_or_si128(x0, row0), toIndex));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index[1]), _mm_madd_epi16(_mm_or_si128(x1, row0), toIndex));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index[2]), _mm_madd_epi16(_mm_or_si128(x0, row1), toIndex));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index[3]), _mm_madd_epi16(_mm_or_si128(x1, row1), toIndex));
+        const __m128i place =
+            _mm_or_si128(_mm_srli_epi32(us, 16), _mm_and_si128(vs, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))));
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(place, toIndex));
+        // Each pair of neighbours is one 8-byte load; the pairs are then sorted into left and right pixels.
+        __m128i pair[2][4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::uint32_t* at = pixels_ + index[lane];
+            pair[0][lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            pair[1][lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride_));
+        }
         __m128i corner[4];
-        for (int c = 0; c < 4; ++c)
-            corner[c] =
-                _mm_set_epi32(static_cast<int>(pixels_[index[c][3]]), static_cast<int>(pixels_[index[c][2]]),
-                              static_cast<int>(pixels_[index[c][1]]), static_cast<int>(pixels_[index[c][0]]));
+        for (int row = 0; row < 2; ++row) {
+            const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[row][0], pair[row][1]));
+            const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[row][2], pair[row][3]));
+            corner[2 * row] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+            corner[2 * row + 1] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
         const __m128i byte = _mm_set1_epi32(0xFF), whole = _mm_set1_epi32(0x01000100);
         __m128i fx = _mm_and_si128(_mm_srli_epi32(us, 8), byte), fy = _mm_and_si128(_mm_srli_epi32(vs, 8), byte);
         fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
@@ -310,9 +310,7 @@ class TileWalk {
 
     const std::uint32_t* pixels_;
     std::int64_t stride_;  // in pixels
-    std::int64_t periodU_, periodV_;
-    std::int64_t width_, height_;  // in pixels
-    std::int64_t stepU_, stepV_;
+    std::int64_t periodU_, periodV_, stepU_, stepV_;
     Affine toRaster_;
 };
 
@@ -395,10 +393,11 @@ class PngRenderer {
 
     struct Tile {
         const PatternSwatch* swatch = nullptr;
-        double needX = 1, needY = 1;                    // the largest size any fill shows the tile at, in pixels
-        std::vector<Surface> levels;                    // level k is about half of level k − 1
-        std::map<std::size_t, Sheet> sheets;            // by level
-        std::optional<std::array<double, 4> > average;  // premultiplied r, g, b, a
+        double needX = 1, needY = 1;          // the largest size any fill shows the tile at, in pixels
+        std::vector<Surface> levels;          // level k is about half of level k − 1
+        std::map<std::size_t, Sheet> sheets;  // by level
+        std::map<std::size_t, std::vector<std::uint32_t> > padded;  // by level, for TileWalk
+        std::optional<std::array<double, 4> > average;              // premultiplied r, g, b, a
     };
 
     // The tile's size on the page under `toDevice`.
@@ -514,6 +513,26 @@ class PngRenderer {
         cairo_surface_mark_dirty(big.get());
         sheet = Sheet{columns, rows, std::move(big)};
         return sheet.surface.get();
+    }
+
+    // The level with its first column and row repeated after its last (see TileWalk).
+    const std::vector<std::uint32_t>& padded(Tile& t, std::size_t k) {
+        auto known = t.padded.find(k);
+        if (known != t.padded.end())
+            return known->second;
+        cairo_surface_t* s = level(t, k);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const std::ptrdiff_t stride = cairo_image_surface_get_stride(s);
+        std::vector<std::uint32_t>& out = t.padded[k];
+        out.resize(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1));
+        for (int y = 0; y <= h; ++y) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(data + (y == h ? 0 : y) * stride);
+            std::uint32_t* to = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w + 1);
+            std::memcpy(to, from, static_cast<std::size_t>(w) * 4);
+            to[w] = from[0];
+        }
+        return out;
     }
 
     std::array<double, 4> average(Tile& t) {
@@ -687,7 +706,10 @@ class PngRenderer {
                 return;
             if (multiplyOntoPage && sampled->raster != nullptr) {
                 shapeCoverage(a, toDevice);
-                pendingTiles_.emplace_back(sampled->raster, sampled->toRaster);
+                cairo_surface_t* raster = sampled->raster;
+                pendingTiles_.emplace_back(padded(*sampled->tile, sampled->level).data(),
+                                           cairo_image_surface_get_width(raster),
+                                           cairo_image_surface_get_height(raster), sampled->toRaster);
                 return;
             }
             multiplyPendingTiles();
