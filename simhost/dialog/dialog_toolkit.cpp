@@ -483,11 +483,14 @@ int32_t DialogToolkit::modal(SPPluginRef plugin, const char* name, int32_t dialo
 int32_t DialogToolkit::runModal(Dialog& dialog, ADMDialogInitProc initProc) {
     Host& host = Host::current();
     std::vector<UserAction> actions;
+    bool scripted = false;
     auto queued = scripts_.find(dialog.name());
     if (queued != scripts_.end() && !queued->second.empty()) {
         actions = std::move(queued->second.front());
         queued->second.pop_front();
+        scripted = true;
     }
+    auto live = scripted ? liveUsers_.end() : liveUsers_.find(dialog.name());
 
     try {
         if (initProc != nullptr)
@@ -503,8 +506,12 @@ int32_t DialogToolkit::runModal(Dialog& dialog, ADMDialogInitProc initProc) {
     for (const auto& item : dialog.items())
         texts.push_back(item->displayText());
 
-    if (!dialog.endRequest())
-        playScript(dialog, actions);
+    if (!dialog.endRequest()) {
+        if (live != liveUsers_.end())
+            playLive(dialog, live->second);
+        else
+            playScript(dialog, actions);
+    }
 
     int32_t result = dialog.endRequest().value_or(kADMCancelItemID);
     close(dialog, result);
@@ -545,6 +552,24 @@ void DialogToolkit::playScript(Dialog& dialog, const std::vector<UserAction>& ac
     if (attempt(UserAction::ok()) && !dialog.endRequest()) {
         host.fail("the dialog \"" + dialog.name() + "\" did not close when the user pressed OK");
         dialog.end(kADMCancelItemID);
+    }
+}
+
+void DialogToolkit::playLive(Dialog& dialog, const LiveUser& user) {
+    while (!dialog.endRequest()) {
+        std::optional<UserAction> action = user.next(dialog);
+        if (!action) {
+            dialog.end(kADMCancelItemID);
+            return;
+        }
+        std::string refusal;
+        try {
+            action->perform(dialog, *this);
+            actionDone(dialog, *action);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        user.performed(dialog, *action, refusal);
     }
 }
 

@@ -226,6 +226,18 @@ class DialogToolkit {
     void script(std::string dialogName, std::vector<UserAction> actions);
     std::size_t pendingScripts(const std::string& dialogName) const;
 
+    // A person at the dialog instead of a script, for a front end that takes actions as they come (the
+    // playground). A modal run of the dialog with that name for which no script is queued asks `next` for
+    // each action until the dialog ends; nothing from `next` means the person went away, which cancels
+    // the dialog. `performed` hears how each action went: an empty refusal when it was done, otherwise the
+    // sentence saying why not, and the dialog stays open (a person who clicks a greyed item is not thrown
+    // out of the dialog, unlike a script that cannot go on).
+    struct LiveUser {
+        std::function<std::optional<UserAction>(Dialog&)> next;
+        std::function<void(Dialog&, const UserAction&, const std::string& refusal)> performed;
+    };
+    void liveUser(std::string dialogName, LiveUser user) { liveUsers_[std::move(dialogName)] = std::move(user); }
+
     // Observers (setting one replaces the previous): after the init procedure of every modal run, and after
     // every action of the user.
     void onOpen(std::function<void(const Dialog&)> observer) { onOpen_ = std::move(observer); }
@@ -291,10 +303,12 @@ class DialogToolkit {
     Dialog& build(const DialogTemplate& dialogTemplate, std::string name, ADMUserData data);
     int32_t runModal(Dialog& dialog, ADMDialogInitProc initProc);
     void playScript(Dialog& dialog, const std::vector<UserAction>& actions);
+    void playLive(Dialog& dialog, const LiveUser& user);
 
     std::vector<std::unique_ptr<Dialog>> dialogs_;
     std::vector<Dialog*> open_;
     std::map<std::string, std::deque<std::vector<UserAction>>> scripts_;
+    std::map<std::string, LiveUser> liveUsers_;
     std::vector<DialogTemplate> templates_;
     std::vector<const TrackEvent*> trackers_;
     std::vector<const std::string*> notifiers_;
