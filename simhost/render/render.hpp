@@ -65,6 +65,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,15 @@ struct RenderOptions {
     int width = 1000;
     int height = 1000;
     double margin = 0.05;  // the free border, as a fraction of the smaller side
+    // When set, the picture is this window onto the document, as a document view shows it, instead of a
+    // fit of the art: pixel p shows the artwork point centre + (p − size / 2) / zoom, the vertical axis
+    // flipped; the margin does not apply.
+    struct Window {
+        double centerX = 0;
+        double centerY = 0;
+        double zoom = 1;
+    };
+    std::optional<Window> window{};
 };
 
 // The document as an SVG document.

@@ -167,6 +167,15 @@ std::optional<Affine> patternMatrix(const AIPatternStyle& p) {
 }
 
 Affine pageFrame(const Document& document, const RenderOptions& options) {
+    if (options.window && std::isfinite(options.window->zoom) && options.window->zoom > 0) {
+        const auto& w = *options.window;
+        return {w.zoom,
+                0,
+                0,
+                -w.zoom,
+                options.width / 2.0 - w.zoom * w.centerX,
+                options.height / 2.0 + w.zoom * w.centerY};
+    }
     Bounds b = document.artworkBounds().value_or(Bounds{0, 0, 500, 500});
     double w = std::max(1e-3, static_cast<double>(b.width()));
     double h = std::max(1e-3, static_cast<double>(b.height()));
