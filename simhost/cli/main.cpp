@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     tesselwright_cli::addInspectCommand(app);
     tesselwright_cli::addDialogCommand(app);
     tesselwright_cli::addFieldsCommand(app);
+    tesselwright_cli::addServeCommand(app);
     // A mistyped command would otherwise be told only that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         std::string word = argv[1];

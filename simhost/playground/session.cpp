@@ -1,0 +1,215 @@
+#include "session.hpp"
+
+#include "core/host_error.hpp"
+#include "session_protocol.hpp"
+
+namespace simhost::playground {
+
+namespace {
+
+constexpr auto kEndingTime = std::chrono::seconds(5);
+
+const char* kFreshStart = "The server goes on: press \"Start again\" for a fresh session.";
+
+// The last line of what a worker wrote on standard error: a crash or sanitizer report usually says what
+// happened there, or near it.
+std::string lastErrorLine(const std::string& output) {
+    std::size_t end = output.find_last_not_of(" \r\n\t");
+    if (end == std::string::npos)
+        return {};
+    std::size_t begin = output.rfind('\n', end);
+    std::string line = output.substr(begin == std::string::npos ? 0 : begin + 1,
+                                     end + 1 - (begin == std::string::npos ? 0 : begin + 1));
+    return line.size() > 300 ? line.substr(0, 300) + "..." : line;
+}
+
+}  // namespace
+
+Session::Session(std::string id, const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 std::chrono::milliseconds replyLimit)
+    : id_(std::move(id)), replyLimit_(replyLimit), lastUse_(std::chrono::steady_clock::now()) {
+    worker_.emplace(ChildProcess::start(program, arguments));
+    std::optional<std::string> first = worker_->receive(replyLimit_);
+    std::string why;
+    if (!first) {
+        if (worker_->timedOut()) {
+            worker_->kill();
+            why = "it did not open the dialog within " + std::to_string(replyLimit_.count()) + " ms";
+        } else {
+            ChildEnd ended = worker_->wait(std::chrono::milliseconds(kEndingTime));
+            std::string last = lastErrorLine(worker_->errorOutput());
+            why = "its process " + ended.describe() + (last.empty() ? "" : " (" + last + ")");
+        }
+    } else {
+        nlohmann::json message = nlohmann::json::parse(*first, nullptr, false);
+        if (message.is_discarded() || !message.is_object())
+            why = "it answered something that is not the session protocol";
+        else if (message.value("phase", "") != "open")
+            why = message.value("message", std::string("its dialog did not open"));
+        else
+            absorb(message);
+    }
+    if (!why.empty()) {
+        worker_->kill();
+        worker_->wait(std::chrono::milliseconds(kEndingTime));
+        live_ = false;
+        throw HostError("The session could not start: " + why + ".");
+    }
+}
+
+Session::~Session() {
+    end("The session ended.");
+}
+
+nlohmann::json Session::stateLocked() const {
+    nlohmann::json state{{"id", id_},     {"phase", phase_},       {"message", message_},
+                         {"seed", seed_}, {"document", document_}, {"actions", actions_},
+                         {"refusal", ""}};
+    if (phase_ == "open")
+        state["dialog"] = dialog_;
+    if (svg_) {
+        std::string base = "/api/sessions/" + id_ + "/result.";
+        state["results"] = {{"svg", base + "svg"}, {"json", base + "json"}};
+        if (png_)
+            state["results"]["png"] = base + "png";
+    }
+    return state;
+}
+
+Session::Reply Session::state() {
+    std::lock_guard lock(mutex_);
+    lastUse_ = std::chrono::steady_clock::now();
+    return {phase_ == "broken" ? 410 : 200, stateLocked()};
+}
+
+void Session::absorb(const nlohmann::json& message) {
+    phase_ = message.value("phase", std::string("broken"));
+    message_ = message.value("message", std::string());
+    if (message.contains("seed"))
+        seed_ = message.value("seed", std::string());
+    if (message.contains("dialog"))
+        dialog_ = message["dialog"];
+    if (message.contains("document"))
+        document_ = message["document"];
+    if (message.contains("result")) {
+        const nlohmann::json& result = message["result"];
+        svg_ = File{"image/svg+xml", result.value("svg", std::string())};
+        report_ = File{"application/json", result.contains("report") ? result["report"].dump(2) + "\n" : "{}\n"};
+        std::string png;
+        if (result.contains("png") && fromBase64(result.value("png", std::string()), png))
+            png_ = File{"image/png", std::move(png)};
+    }
+}
+
+Session::Reply Session::perform(const nlohmann::json& action) {
+    std::lock_guard lock(mutex_);
+    lastUse_ = std::chrono::steady_clock::now();
+    if (phase_ == "broken")
+        return {410, stateLocked()};
+    if (phase_ != "open" || !worker_) {
+        nlohmann::json body = stateLocked();
+        body["error"] =
+            "The dialog is closed: nothing after OK or Cancel is done. Press \"Start again\" for a "
+            "fresh session.";
+        return {409, body};
+    }
+    std::string line;
+    try {
+        line = actionLine(action, dialog_);
+    } catch (const HostError& error) {
+        nlohmann::json body = stateLocked();
+        body["error"] = error.what();
+        return {400, body};
+    }
+    if (!worker_->send(line))
+        return broken(line);
+    std::optional<std::string> answer = worker_->receive(replyLimit_);
+    if (!answer)
+        return broken(line);
+    nlohmann::json message = nlohmann::json::parse(*answer, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return broken(line);
+    absorb(message);
+    std::string refusal = message.value("refusal", std::string());
+    if (refusal.empty())
+        actions_.push_back(line);
+    if (phase_ != "open")
+        reap();
+    nlohmann::json body = stateLocked();
+    if (!refusal.empty()) {
+        body["refusal"] = refusal;
+        body["error"] = refusal;
+        return {409, body};
+    }
+    return {200, body};
+}
+
+Session::Reply Session::broken(const std::string& line) {
+    std::string what;
+    if (worker_->timedOut()) {
+        worker_->kill();
+        what = "The session stopped answering: \"" + line + "\" took longer than " +
+               std::to_string(replyLimit_.count()) + " ms, so its process was ended.";
+    } else {
+        ChildEnd ended = worker_->wait(std::chrono::milliseconds(kEndingTime));
+        std::string last = lastErrorLine(worker_->errorOutput());
+        what = "The session's process " + ended.describe() + " while performing \"" + line + "\"" +
+               (last.empty() ? "" : " (" + last + ")") + ".";
+    }
+    reap();
+    phase_ = "broken";
+    message_ = what + " " + kFreshStart;
+    nlohmann::json body = stateLocked();
+    body["error"] = message_;
+    return {502, body};
+}
+
+void Session::reap() {
+    if (!worker_)
+        return;
+    worker_->closeInput();
+    worker_->wait(std::chrono::milliseconds(kEndingTime));
+    worker_.reset();
+    live_ = false;
+}
+
+void Session::end(const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (!worker_)
+        return;
+    // The end of its input is the person going away: the worker cancels the dialog, shuts the plug-in
+    // down and says so.
+    worker_->closeInput();
+    if (auto last = worker_->receive(std::chrono::milliseconds(kEndingTime))) {
+        nlohmann::json message = nlohmann::json::parse(*last, nullptr, false);
+        if (message.is_object())
+            absorb(message);
+    }
+    reap();
+    if (phase_ == "open" || phase_ == "cancelled") {
+        phase_ = "ended";
+        message_ = why;
+    }
+}
+
+bool Session::live() {
+    return live_;
+}
+
+std::chrono::steady_clock::time_point Session::lastUse() {
+    return lastUse_;
+}
+
+std::optional<Session::File> Session::result(const std::string& which) {
+    std::lock_guard lock(mutex_);
+    lastUse_ = std::chrono::steady_clock::now();
+    if (which == "svg")
+        return svg_;
+    if (which == "png")
+        return png_;
+    if (which == "json")
+        return report_;
+    return std::nullopt;
+}
+
+}  // namespace simhost::playground
