@@ -148,7 +148,8 @@ struct PlaygroundServer::Impl {
                     return httplib::Server::HandlerResponse::Handled;
                 }
             }
-            if ((request.method == "POST") && request.path.starts_with("/api/") && !request.body.empty() &&
+            // The body is not read yet here: the type says what it will be.
+            if (request.method == "POST" && request.path.ends_with("/actions") &&
                 request.get_header_value("Content-Type").find("application/json") != 0) {
                 refuse(response, 415, "Send actions as JSON (Content-Type: application/json).");
                 return httplib::Server::HandlerResponse::Handled;

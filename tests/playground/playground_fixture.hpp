@@ -1,0 +1,118 @@
+#pragma once
+
+// A playground server on a free loopback port, served on a thread of its own, and an HTTP client for it.
+// Sessions run in real worker processes: the built tesselwright program with the built plug-in, or, to
+// play a worker that crashes or hangs, a small shell script speaking the session protocol.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "playground/playground_server.hpp"
+#include "support/command_runner.hpp"
+
+namespace playground_tests {
+
+struct Answer {
+    int status = 0;
+    nlohmann::json body;
+    std::string text;
+    std::string contentType;
+};
+
+class PlaygroundTest : public ::testing::Test {
+  protected:
+    // Options for a server whose sessions run the real plug-in, seeded so that runs repeat.
+    static simhost::playground::ServerOptions realWorkers() {
+        simhost::playground::ServerOptions options;
+        options.host = "127.0.0.1";
+        options.port = 0;
+        options.plugin = TESSELWRIGHT_PLUGIN_PATH;
+        options.workerProgram = testing_support::tesselwrightProgram();
+        options.workerArguments = {"session"};
+        options.seed = 7;
+        return options;
+    }
+
+    // Options for a server whose workers are this shell script (it gets "--plugin FILE --seed N" after it).
+    static simhost::playground::ServerOptions scriptedWorkers(const std::string& script) {
+        simhost::playground::ServerOptions options = realWorkers();
+        options.workerProgram = "/bin/sh";
+        options.workerArguments = {"-c", script};
+        return options;
+    }
+
+    void start(simhost::playground::ServerOptions options) {
+        if (options.workerProgram.empty())
+            GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
+        server_ = std::make_unique<simhost::playground::PlaygroundServer>(std::move(options));
+        port_ = server_->bind();
+        thread_ = std::thread([this] { server_->serve(); });
+        for (int i = 0; i < 500 && !server_->serving(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client_->set_read_timeout(std::chrono::seconds(30));
+    }
+
+    void stop() {
+        if (!server_)
+            return;
+        server_->stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void TearDown() override {
+        stop();
+        server_.reset();
+    }
+
+    static Answer answer(const httplib::Result& result) {
+        Answer out;
+        if (!result)
+            return out;
+        out.status = result->status;
+        out.text = result->body;
+        out.contentType = result->get_header_value("Content-Type");
+        out.body = nlohmann::json::parse(result->body, nullptr, false);
+        return out;
+    }
+
+    Answer get(const std::string& path) { return answer(client_->Get(path)); }
+    Answer post(const std::string& path, const std::string& body, const std::string& type = "application/json") {
+        return answer(client_->Post(path, body, type));
+    }
+    Answer remove(const std::string& path) { return answer(client_->Delete(path)); }
+
+    // A new session; fails the test unless it opened.
+    std::string newSession() {
+        Answer created = post("/api/sessions", "");
+        EXPECT_EQ(created.status, 201) << created.text;
+        return created.body.value("id", std::string());
+    }
+    Answer act(const std::string& session, const nlohmann::json& action) {
+        return post("/api/sessions/" + session + "/actions", action.dump());
+    }
+
+    static const nlohmann::json& item(const Answer& state, int id) {
+        for (const auto& entry : state.body["dialog"]["items"])
+            if (entry["id"] == id)
+                return entry;
+        static const nlohmann::json none;
+        ADD_FAILURE() << "no item " << id << " in the state";
+        return none;
+    }
+
+    std::unique_ptr<simhost::playground::PlaygroundServer> server_;
+    std::unique_ptr<httplib::Client> client_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace playground_tests

@@ -1,0 +1,225 @@
+// The playground's API with the real plug-in in real workers: a session, each kind of action, refusals,
+// OK and Cancel, and the page's own files.
+#include "playground_fixture.hpp"
+
+#include "core/host.hpp"
+#include "playground/dialog_state.hpp"
+
+namespace playground_tests {
+namespace {
+
+class SessionApiTest : public PlaygroundTest {
+  protected:
+    void SetUp() override { start(realWorkers()); }
+};
+
+TEST_F(SessionApiTest, ANewSessionShowsTheFrontPageAndTheDocumentThroughItsView) {
+    Answer created = post("/api/sessions", "");
+    ASSERT_EQ(created.status, 201) << created.text;
+    EXPECT_EQ(created.body["phase"], "open");
+    EXPECT_EQ(created.body["id"].get<std::string>().size(), 32u);
+    EXPECT_EQ(created.body["seed"], "7");
+    EXPECT_TRUE(created.body["actions"].empty());
+
+    const auto& dialog = created.body["dialog"];
+    EXPECT_EQ(dialog["title"], "Tesselwright Plugin");
+    EXPECT_EQ(dialog["width"], 500);
+    EXPECT_EQ(dialog["height"], 290);
+    EXPECT_TRUE(item(created, 8)["visible"]) << "the Front page's pattern spin edit";
+    EXPECT_FALSE(item(created, 30)["visible"]) << "the Behind page's pattern spin edit";
+    EXPECT_EQ(item(created, 10)["min"], 5.0);
+    EXPECT_EQ(item(created, 10)["max"], 1000.0);
+    EXPECT_EQ(item(created, 10)["precision"], 2);
+    EXPECT_EQ(item(created, 111)["text"], "Front pattern");
+    EXPECT_TRUE(item(created, 145)["bold"]) << "the active page's caption";
+    EXPECT_FALSE(item(created, 146)["bold"]);
+    EXPECT_TRUE(item(created, 164)["tracked"]) << "a drag button";
+    EXPECT_FALSE(item(created, 140)["tracked"]) << "a page button";
+    EXPECT_GE(item(created, 90)["entries"].size(), 16u);
+
+    const auto& document = created.body["document"];
+    EXPECT_EQ(document["view"]["width"], 800);
+    EXPECT_EQ(document["view"]["height"], 600);
+    EXPECT_EQ(document["svg"].get<std::string>().rfind("<svg ", 0), 0u);
+    EXPECT_NE(document["svg"].get<std::string>().find("width=\"800\" height=\"600\""), std::string::npos);
+
+    Answer again = get("/api/sessions/" + created.body["id"].get<std::string>());
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body["dialog"], dialog);
+}
+
+TEST_F(SessionApiTest, EveryKindOfActionIsPerformedAndListedAsAScriptLine) {
+    std::string session = newSession();
+    Answer opened = get("/api/sessions/" + session);
+    std::string firstPicture = opened.body["document"]["svg"];
+
+    Answer tumbled = act(session, {{"kind", "press"}, {"item", 81}});
+    ASSERT_EQ(tumbled.status, 200) << tumbled.text;
+    EXPECT_NE(tumbled.body["document"]["svg"], firstPicture) << "Tumble redraws the preview";
+
+    EXPECT_EQ(act(session, {{"kind", "page"}, {"name", "Size"}}).status, 200);
+    Answer typed = act(session, {{"kind", "type"}, {"item", 39}, {"text", "12"}});
+    EXPECT_EQ(item(typed, 39)["value"], 12.0);
+    Answer clamped = act(session, {{"kind", "type"}, {"item", 39}, {"text", "99"}});
+    EXPECT_EQ(item(clamped, 39)["value"], 40.0) << "a spin edit keeps its range";
+
+    EXPECT_EQ(act(session, {{"kind", "press"}, {"item", 143}}).status, 200);
+    Answer chosen = act(session, {{"kind", "choose"}, {"item", 90}, {"index", 10}});
+    EXPECT_EQ(item(chosen, 90)["selected"], 10);
+
+    EXPECT_EQ(act(session, {{"kind", "page"}, {"name", "Settings"}}).status, 200);
+    EXPECT_TRUE(item(act(session, {{"kind", "tick"}, {"item", 69}}), 69)["checked"]);
+    EXPECT_FALSE(item(act(session, {{"kind", "untick"}, {"item", 69}}), 69)["checked"]);
+
+    EXPECT_EQ(act(session, {{"kind", "page"}, {"name", "Front"}}).status, 200);
+    // View point (500, 300) is artwork (350, 250): 350 points right of the view centre's 250 is a scale of
+    // 350 percent.
+    Answer dragged = act(session, {{"kind", "drag"}, {"item", 160}, {"h", 500}, {"v", 300}});
+    EXPECT_EQ(item(dragged, 10)["value"], 350.0);
+    Answer released = act(session, {{"kind", "drag"}, {"item", 160}, {"h", 600}, {"v", 300}, {"button", false}});
+    EXPECT_EQ(item(released, 10)["value"], 350.0) << "without the mouse button down the value stays";
+
+    Answer moved = act(session, {{"kind", "move"}, {"dx", 30}, {"dy", 20}});
+    EXPECT_EQ(moved.body["dialog"]["left"], opened.body["dialog"]["left"].get<int>() + 30);
+    EXPECT_EQ(moved.body["dialog"]["top"], opened.body["dialog"]["top"].get<int>() + 20);
+
+    Answer zoomed = act(session, {{"kind", "type"}, {"item", 45}, {"text", "200"}});
+    EXPECT_FLOAT_EQ(zoomed.body["document"]["view"]["zoom"].get<float>(), 2.0f);
+
+    std::vector<std::string> expected{"press 81",      "page Size",        "type 39=12",
+                                      "type 39=99",    "press 143",        "choose 90#10",
+                                      "page Settings", "tick 69",          "untick 69",
+                                      "page Front",    "drag 160=500,300", "drag 160=600,300 modifiers=0x0",
+                                      "move 30,20",    "type 45=200"};
+    EXPECT_EQ(zoomed.body["actions"].get<std::vector<std::string>>(), expected);
+}
+
+TEST_F(SessionApiTest, AnActionAPersonCouldNotDoIsRefusedWithItsSentenceAndTheDialogStaysOpen) {
+    std::string session = newSession();
+    Answer hidden = act(session, {{"kind", "tick"}, {"item", 69}});
+    EXPECT_EQ(hidden.status, 409);
+    EXPECT_EQ(hidden.body["refusal"], "cannot tick item 69: it is hidden");
+    EXPECT_EQ(hidden.body["phase"], "open");
+    EXPECT_TRUE(hidden.body["actions"].empty()) << "a refused action is no line of the script";
+
+    Answer wrongKind = act(session, {{"kind", "type"}, {"item", 54}, {"text", "3"}});
+    EXPECT_EQ(wrongKind.status, 409);
+    EXPECT_NE(wrongKind.body["refusal"].get<std::string>().find("item 54"), std::string::npos);
+
+    Answer stillOpen = act(session, {{"kind", "press"}, {"item", 81}});
+    EXPECT_EQ(stillOpen.status, 200);
+    EXPECT_EQ(stillOpen.body["actions"], nlohmann::json::array({"press 81"}));
+}
+
+TEST_F(SessionApiTest, OkRunsTheFilterAndOffersTheResultAsSvgPngAndReport) {
+    std::string session = newSession();
+    act(session, {{"kind", "press"}, {"item", 81}});
+    Answer done = act(session, {{"kind", "press"}, {"item", 1}});
+    ASSERT_EQ(done.status, 200) << done.text;
+    EXPECT_EQ(done.body["phase"], "ok");
+    EXPECT_FALSE(done.body.contains("dialog"));
+    std::string base = "/api/sessions/" + session + "/result.";
+    EXPECT_EQ(done.body["results"]["svg"], base + "svg");
+
+    Answer svg = get(base + "svg");
+    EXPECT_EQ(svg.status, 200);
+    EXPECT_EQ(svg.contentType, "image/svg+xml");
+    EXPECT_EQ(svg.text.rfind("<svg ", 0), 0u);
+    Answer png = get(base + "png");
+    EXPECT_EQ(png.status, 200);
+    EXPECT_EQ(png.text.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    Answer report = get(base + "json");
+    ASSERT_TRUE(report.body.is_object()) << report.text.substr(0, 200);
+    EXPECT_FALSE(report.body.empty());
+    EXPECT_NE(report.text.find("AI Go"), std::string::npos) << "the report lists the Go message";
+
+    Answer after = act(session, {{"kind", "press"}, {"item", 81}});
+    EXPECT_EQ(after.status, 409);
+    EXPECT_NE(after.body["error"].get<std::string>().find("nothing after OK or Cancel"), std::string::npos);
+    EXPECT_EQ(server_->liveSessions(), 0u) << "the worker ended with its dialog";
+}
+
+TEST_F(SessionApiTest, CancelRestoresTheDocumentAndOffersNoResult) {
+    std::string session = newSession();
+    std::string opened = get("/api/sessions/" + session).body["document"]["svg"];
+    act(session, {{"kind", "press"}, {"item", 81}});
+    Answer cancelled = act(session, {{"kind", "press"}, {"item", 2}});
+    ASSERT_EQ(cancelled.status, 200) << cancelled.text;
+    EXPECT_EQ(cancelled.body["phase"], "cancelled");
+    EXPECT_FALSE(cancelled.body.contains("results"));
+    EXPECT_EQ(get("/api/sessions/" + session + "/result.svg").status, 404);
+    // The document as it was before the filter, without even the first preview.
+    simhost::Host untouched;
+    EXPECT_EQ(cancelled.body["document"], simhost::playground::documentState(untouched.document()));
+    EXPECT_NE(cancelled.body["document"]["svg"], opened) << "the preview is gone";
+}
+
+TEST_F(SessionApiTest, ThePageAndItsFilesAreServedFromTheProgram) {
+    Answer index = get("/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_NE(index.contentType.find("text/html"), std::string::npos);
+    EXPECT_NE(index.text.find("playground.js"), std::string::npos);
+    EXPECT_NE(get("/playground.js").contentType.find("javascript"), std::string::npos);
+    EXPECT_NE(get("/playground.css").contentType.find("text/css"), std::string::npos);
+    Answer missing = get("/etc/passwd");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(missing.body.contains("error"));
+}
+
+// Requests the server must refuse with a sentence, whatever they hold.
+struct BadRequest {
+    const char* what;
+    std::string path;  // "SESSION" stands for a live session's id
+    std::string body;
+    std::string contentType;
+    int status;
+    const char* sentencePart;
+};
+
+TEST_F(SessionApiTest, BadRequestsAreRefusedWithAStatusAndASentence) {
+    std::string session = newSession();
+    const std::string actions = "/api/sessions/SESSION/actions";
+    const std::vector<BadRequest> cases{
+        {"not JSON", actions, "{press", "application/json", 400, "not JSON"},
+        {"not an object", actions, "[1,2]", "application/json", 400, "JSON object"},
+        {"no kind", actions, R"({"item":81})", "application/json", 400, "no \"kind\""},
+        {"unknown kind", actions, R"({"kind":"explode","item":81})", "application/json", 400,
+         "there is no action \"explode\""},
+        {"unknown item", actions, R"({"kind":"press","item":999})", "application/json", 400,
+         "the dialog has no item 999"},
+        {"item not a number", actions, R"({"kind":"press","item":"81"})", "application/json", 400, "whole number"},
+        {"missing text", actions, R"({"kind":"type","item":10})", "application/json", 400, "needs \"text\""},
+        {"line break in text", actions, R"({"kind":"type","item":10,"text":"1\nok"})", "application/json", 400,
+         "line break"},
+        {"point far away", actions, R"({"kind":"drag","item":164,"h":1e12,"v":0})", "application/json", 400,
+         "whole number"},
+        {"not JSON by type", actions, R"({"kind":"press","item":81})", "text/plain", 415, "JSON"},
+        {"too large", actions, std::string(70 * 1024, ' '), "application/json", 413, "64 KB"},
+        {"unknown session", "/api/sessions/0123456789abcdef0123456789abcdef/actions",
+         R"({"kind":"press","item":81})", "application/json", 404, "no such session"},
+    };
+    for (const auto& bad : cases) {
+        std::string path = bad.path;
+        if (auto at = path.find("SESSION"); at != std::string::npos)
+            path.replace(at, 7, session);
+        Answer refused = post(path, bad.body, bad.contentType);
+        EXPECT_EQ(refused.status, bad.status) << bad.what << ": " << refused.text.substr(0, 300);
+        ASSERT_TRUE(refused.body.is_object() && refused.body.contains("error")) << bad.what;
+        EXPECT_NE(refused.body["error"].get<std::string>().find(bad.sentencePart), std::string::npos)
+            << bad.what << ": " << refused.body["error"];
+    }
+    Answer fine = act(session, {{"kind", "press"}, {"item", 81}});
+    EXPECT_EQ(fine.status, 200) << "bad requests leave the session as it was";
+    EXPECT_EQ(fine.body["actions"], nlohmann::json::array({"press 81"}));
+}
+
+TEST_F(SessionApiTest, RequestsFromAnotherWebSiteAreRefused) {
+    httplib::Headers foreign{{"Origin", "http://evil.example"}};
+    auto result = client_->Post("/api/sessions", foreign, "", "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403);
+    EXPECT_EQ(server_->liveSessions(), 0u);
+}
+
+}  // namespace
+}  // namespace playground_tests

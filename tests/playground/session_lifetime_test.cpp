@@ -1,0 +1,103 @@
+// How sessions begin and end: the limit on sessions at once, expiry when left alone, a worker that
+// crashes, hangs or never opens its dialog, and the server's stop.
+#include "playground_fixture.hpp"
+
+namespace playground_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A worker that opens a dialog of one item (the Tumble button) and then does `then` when it reads an action.
+std::string fakeWorker(const std::string& then) {
+    return R"(printf '%s\n' '{"phase":"open","dialog":{"items":[{"id":81,"kind":"button"}]},"document":{},"seed":"1"}'; )"
+           "read line; " +
+           then;
+}
+
+class SessionLifetimeTest : public PlaygroundTest {};
+
+TEST_F(SessionLifetimeTest, MoreSessionsThanTheLimitGetABusyAnswerUntilOneEnds) {
+    auto options = realWorkers();
+    options.maxSessions = 2;
+    start(options);
+    std::string first = newSession();
+    newSession();
+    Answer busy = post("/api/sessions", "");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_NE(busy.body["error"].get<std::string>().find("busy"), std::string::npos) << busy.text;
+
+    EXPECT_EQ(remove("/api/sessions/" + first).status, 204);
+    EXPECT_EQ(get("/api/sessions/" + first).status, 404);
+    EXPECT_EQ(post("/api/sessions", "").status, 201);
+    EXPECT_EQ(server_->liveSessions(), 2u);
+}
+
+TEST_F(SessionLifetimeTest, ASessionLeftAloneEndsWithCancelAndSaysWhy) {
+    auto options = realWorkers();
+    options.idleLimit = 300ms;
+    start(options);
+    std::string session = newSession();
+    for (int i = 0; i < 100 && server_->liveSessions() > 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server_->liveSessions(), 0u);
+    Answer ended = get("/api/sessions/" + session);
+    EXPECT_EQ(ended.body["phase"], "ended");
+    EXPECT_NE(ended.body["message"].get<std::string>().find("without use"), std::string::npos) << ended.text;
+    EXPECT_EQ(act(session, {{"kind", "press"}, {"item", 81}}).status, 409);
+}
+
+TEST_F(SessionLifetimeTest, AWorkerThatCrashesTakesOnlyItsSessionDownAndTheActionIsNamed) {
+    start(scriptedWorkers(fakeWorker("kill -SEGV $$")));
+    std::string session = newSession();
+    Answer crashed = act(session, {{"kind", "press"}, {"item", 81}});
+    EXPECT_EQ(crashed.status, 502);
+    EXPECT_EQ(crashed.body["phase"], "broken");
+    std::string message = crashed.body["error"];
+    EXPECT_NE(message.find("crashed with signal 11"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"press 81\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Start again"), std::string::npos) << message;
+
+    EXPECT_EQ(get("/api/sessions/" + session).status, 410);
+    EXPECT_EQ(server_->liveSessions(), 0u);
+    EXPECT_EQ(post("/api/sessions", "").status, 201) << "the server goes on";
+}
+
+TEST_F(SessionLifetimeTest, AWorkerThatHangsIsEndedAfterTheReplyLimit) {
+    auto options = scriptedWorkers(fakeWorker("sleep 60"));
+    options.replyLimit = 500ms;
+    start(options);
+    std::string session = newSession();
+    auto began = std::chrono::steady_clock::now();
+    Answer hung = act(session, {{"kind", "press"}, {"item", 81}});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    EXPECT_EQ(hung.status, 502);
+    std::string message = hung.body["error"];
+    EXPECT_NE(message.find("stopped answering"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"press 81\""), std::string::npos) << message;
+    EXPECT_EQ(server_->liveSessions(), 0u);
+}
+
+TEST_F(SessionLifetimeTest, AWorkerWhoseDialogDoesNotOpenIsASessionThatCouldNotStart) {
+    start(scriptedWorkers("echo 'no plug-in here' >&2; exit 3"));
+    Answer refused = post("/api/sessions", "");
+    EXPECT_EQ(refused.status, 500);
+    std::string message = refused.body["error"];
+    EXPECT_NE(message.find("could not start"), std::string::npos) << message;
+    EXPECT_NE(message.find("exited with code 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("no plug-in here"), std::string::npos) << message;
+    EXPECT_EQ(server_->liveSessions(), 0u);
+}
+
+TEST_F(SessionLifetimeTest, StoppingTheServerCancelsEveryDialogAndReapsTheWorkers) {
+    start(realWorkers());
+    newSession();
+    newSession();
+    EXPECT_EQ(server_->liveSessions(), 2u);
+    auto began = std::chrono::steady_clock::now();
+    stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    EXPECT_EQ(server_->liveSessions(), 0u);
+}
+
+}  // namespace
+}  // namespace playground_tests
