@@ -14,7 +14,10 @@ packages=(
     valgrind
     libpugixml-dev                         # reads SVG documents (--document)
     librsvg2-bin chromium                  # the SVG written must look like the PNG in other programs (tests)
+    libcpp-httplib-dev                     # the playground's web server (tesselwright serve)
 )
+# The browser test's driver comes from npm: take node and npm from Debian unless the machine has them.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,12 +26,20 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "setup: all build packages are installed"
-    exit 0
+else
+    echo "setup: installing ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# playwright-core, pinned by tests/browser/package-lock.json; it drives Debian's chromium and downloads no
+# browser of its own.
+browser_tests="$(dirname "$0")/../tests/browser"
+if [ ! -f "$browser_tests/node_modules/.package-lock.json" ] ||
+    [ "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]; then
+    echo "setup: installing the browser test's npm packages"
+    (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi

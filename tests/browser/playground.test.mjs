@@ -66,6 +66,15 @@ try {
   // The document view as the person sees it: a picture of its pixels.
   const viewPixels = () => page.locator("#document").screenshot();
   const script = () => page.locator("#script").textContent();
+  // Polls from here rather than in the page, whose content security policy forbids evaluating strings.
+  const until = async (what, condition) => {
+    for (let attempt = 0; attempt < 100; ++attempt) {
+      if (await condition()) return;
+      await page.waitForTimeout(100);
+    }
+    throw new Error("timed out waiting until " + what);
+  };
+  const scriptHas = (pattern) => until("the actions list " + pattern, async () => pattern.test(await script()));
 
   // The Front page as the toolkit holds it: its rows visible, the other pages' items hidden.
   await item(8).waitFor({ state: "visible" });
@@ -78,7 +87,7 @@ try {
   // Tumble changes the preview.
   const before = await viewPixels();
   await item(81).click();
-  await page.waitForFunction(() => /^press 81$/m.test(document.getElementById("script").textContent));
+  await scriptHas(/^press 81$/m);
   let changed = false;
   for (let attempt = 0; attempt < 50 && !changed; ++attempt) {
     changed = !before.equals(await viewPixels());
@@ -91,7 +100,7 @@ try {
   await item(39).waitFor({ state: "visible" });
   await item(39).fill("12");
   await item(39).press("Enter");
-  await page.waitForFunction(() => document.getElementById("script").textContent.includes("type 39=12"));
+  await scriptHas(/^type 39=12$/m);
   assert.equal(await item(39).inputValue(), "12");
 
   // A blend mode chosen on the Tweak page.
@@ -101,8 +110,7 @@ try {
   const difference = options.findIndex((text) => text.trim() === "Difference");
   assert.ok(difference >= 0, "the blend list offers Difference: " + options.join(","));
   await item(90).selectOption({ index: difference });
-  await page.waitForFunction((line) => document.getElementById("script").textContent.includes(line),
-                             `choose 90#${difference}`);
+  await scriptHas(new RegExp(`^choose 90#${difference}$`, "m"));
   assert.equal(await item(90).evaluate((select) => select.selectedIndex), difference);
 
   // A drag button dragged over the document: the front rotation follows the mouse.
@@ -115,8 +123,8 @@ try {
   for (let step = 0; step <= 10; ++step)
     await page.mouse.move(view.x + view.width * (0.6 + step * 0.03), view.y + view.height * (0.2 + step * 0.02));
   await page.mouse.up();
-  await page.waitForFunction(() => /^drag 164=\d+,\d+$/m.test(document.getElementById("script").textContent));
-  await page.waitForFunction(() => document.querySelector('#client [data-item="9"]').value !== "0.00");
+  await scriptHas(/^drag 164=\d+,\d+$/m);
+  await until("the front rotation follows the mouse", async () => (await item(9).inputValue()) !== "0.00");
 
   // Switching pages shows and hides their items.
   await item(144).click();
