@@ -1,6 +1,6 @@
 // `tesselwright serve`: the playground, the settings dialog operated in a web browser with the document
 // beside it; and `tesselwright session`, the worker process the server starts for each browser session.
-#include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 

@@ -79,6 +79,18 @@ struct PlaygroundServer::Impl {
         routes();
     }
 
+    bool loopbackOnly() const {
+        return options.host == "127.0.0.1" || options.host == "localhost" || options.host == "::1";
+    }
+
+    bool namesThisMachine(const std::string& hostHeader) const {
+        const std::string suffix = ":" + std::to_string(port);
+        for (const char* name : {"127.0.0.1", "localhost", "[::1]"})
+            if (hostHeader == name + suffix || hostHeader == name)
+                return true;
+        return false;
+    }
+
     std::shared_ptr<Session> find(const std::string& id) {
         std::lock_guard lock(mutex);
         auto found = sessions.find(id);
@@ -139,6 +151,14 @@ struct PlaygroundServer::Impl {
                                    "default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
                                    "'unsafe-inline'; frame-ancestors 'none'"}});
         http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+            // A web page elsewhere may point a name of its own at this machine's loopback address (DNS
+            // rebinding): a server for this machine only answers requests that name this machine.
+            if (loopbackOnly() && !namesThisMachine(request.get_header_value("Host"))) {
+                refuse(response, 403,
+                       "This playground serves this machine only: open it as http://127.0.0.1:" +
+                           std::to_string(port) + "/.");
+                return httplib::Server::HandlerResponse::Handled;
+            }
             // Another web site open in the same browser must not drive the playground.
             if (request.has_header("Origin")) {
                 std::string origin = request.get_header_value("Origin");

@@ -79,6 +79,9 @@ int runSessionWorker(const WorkerOptions& options, std::istream& in, std::ostrea
         return std::nullopt;
     };
     user.performed = [&](Dialog& dialog, const UserAction&, const std::string& refusal) {
+        // Nothing reads the journal of a session, and a long drag would grow it by every call of every
+        // event.
+        host.journal().clear();
         // The action that closes the dialog is answered once the filter has finished with the result.
         if (!dialog.endRequest())
             writeLine(out, openState(dialog, host.document(), refusal, options.seed));

@@ -2,6 +2,10 @@
 // OK and Cancel, and the page's own files.
 #include "playground_fixture.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/host.hpp"
 #include "playground/dialog_state.hpp"
 
@@ -139,6 +143,35 @@ TEST_F(SessionApiTest, OkRunsTheFilterAndOffersTheResultAsSvgPngAndReport) {
     EXPECT_EQ(server_->liveSessions(), 0u) << "the worker ended with its dialog";
 }
 
+TEST_F(SessionApiTest, TheActionsListReplaysWithRunScriptToTheSameDesign) {
+    std::string session = newSession();
+    for (const nlohmann::json& action :
+         {nlohmann::json{{"kind", "press"}, {"item", 81}}, nlohmann::json{{"kind", "page"}, {"name", "Size"}},
+          nlohmann::json{{"kind", "type"}, {"item", 39}, {"text", "5"}},
+          nlohmann::json{{"kind", "page"}, {"name", "Front"}},
+          nlohmann::json{{"kind", "drag"}, {"item", 164}, {"h", 600}, {"v", 100}},
+          nlohmann::json{{"kind", "press"}, {"item", 1}}})
+        ASSERT_EQ(act(session, action).status, 200) << action.dump();
+    Answer done = get("/api/sessions/" + session);
+    ASSERT_EQ(done.body["phase"], "ok");
+
+    auto folder = std::filesystem::temp_directory_path() / ("playground-replay-" + session);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream script(folder / "session.txt");
+        for (const auto& line : done.body["actions"])
+            script << line.get<std::string>() << "\n";
+    }
+    auto outcome = testing_support::runCommand(
+        testing_support::tesselwrightProgram().string() + " run --seed " + done.body["seed"].get<std::string>() +
+        " --script " + (folder / "session.txt").string() + " --out " + (folder / "replay").string());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::ifstream replayed(folder / "replay.svg");
+    std::string replayedSvg((std::istreambuf_iterator<char>(replayed)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(replayedSvg, get("/api/sessions/" + session + "/result.svg").text);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SessionApiTest, CancelRestoresTheDocumentAndOffersNoResult) {
     std::string session = newSession();
     std::string opened = get("/api/sessions/" + session).body["document"]["svg"];
@@ -213,12 +246,15 @@ TEST_F(SessionApiTest, BadRequestsAreRefusedWithAStatusAndASentence) {
     EXPECT_EQ(fine.body["actions"], nlohmann::json::array({"press 81"}));
 }
 
-TEST_F(SessionApiTest, RequestsFromAnotherWebSiteAreRefused) {
-    httplib::Headers foreign{{"Origin", "http://evil.example"}};
-    auto result = client_->Post("/api/sessions", foreign, "", "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 403);
+TEST_F(SessionApiTest, RequestsFromAnotherWebSiteOrForAnotherNameAreRefused) {
+    for (const httplib::Headers& foreign : {httplib::Headers{{"Origin", "http://evil.example"}},
+                                            httplib::Headers{{"Host", "evil.example:" + std::to_string(port_)}}}) {
+        auto result = client_->Post("/api/sessions", foreign, "", "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 403) << foreign.begin()->first;
+    }
     EXPECT_EQ(server_->liveSessions(), 0u);
+    EXPECT_EQ(get("/").status, 200) << "the page itself, asked for by this machine's name";
 }
 
 }  // namespace
