@@ -12,6 +12,7 @@
 #include <csignal>
 #include <thread>
 
+#include "core/host.hpp"
 #include "playground/playground_server.hpp"
 #include "playground/session_worker.hpp"
 #endif
@@ -35,7 +36,7 @@ void openBrowser(const std::string& address) {
     }).detach();
 }
 
-void serve(simhost::playground::ServerOptions options, bool open) {
+void serve(simhost::playground::ServerOptions options, const DocumentOptions& document, bool open) {
     // Ctrl-C and a polite kill end the dialogs with Cancel and reap the workers: a thread of our own waits
     // for the signals, which every other thread (the server's included) leaves blocked.
     sigset_t stopSignals;
@@ -49,6 +50,16 @@ void serve(simhost::playground::ServerOptions options, bool open) {
 
     if (!std::filesystem::is_regular_file(options.plugin))
         throw simhost::HostError("there is no plug-in file " + options.plugin.string());
+    if (document.file) {
+        // Read once here, so that a file that cannot be used is said at once and not to every session.
+        {
+            simhost::Host check;
+            loadDocument(check, document);
+        }
+        options.sessionArguments = {"--document", std::filesystem::absolute(*document.file).string()};
+        if (!document.current.empty())
+            options.sessionArguments.insert(options.sessionArguments.end(), {"--current", document.current});
+    }
     simhost::playground::PlaygroundServer server(options);
     int port = server.bind();
     std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
@@ -100,7 +111,9 @@ void addServeCommand(CLI::App& app) {
         ->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
         ->type_name("FILE");
     command->add_flag("--open", *open, "Opens the page in the desktop's web browser");
-    command->callback([options, open] { serve(*options, *open); });
+    auto document = std::make_shared<DocumentOptions>();
+    addDocumentOptions(*command, *document);
+    command->callback([options, document, open] { serve(*options, *document, *open); });
 
     // The worker of one browser session, started by the server; speaks the playground's line protocol on
     // its standard input and output.
@@ -110,6 +123,9 @@ void addServeCommand(CLI::App& app) {
     session->group("");  // started by `serve`, not by people
     session->add_option("--plugin", worker->plugin)->type_name("FILE");
     session->add_option("--seed", worker->seed)->type_name("SEED");
+    auto sessionDocument = std::make_shared<DocumentOptions>();
+    addDocumentOptions(*session, *sessionDocument);
+    worker->loadDocument = [sessionDocument](simhost::Host& host) { loadDocument(host, *sessionDocument); };
     session->callback([worker] {
         // The server ends its sessions itself (with Cancel) when Ctrl-C reaches the whole process group.
         std::signal(SIGINT, SIG_IGN);

@@ -128,6 +128,7 @@ struct PlaygroundServer::Impl {
             std::vector<std::string> arguments = options.workerArguments;
             arguments.insert(arguments.end(), {"--plugin", options.plugin.string(), "--seed",
                                                std::to_string(options.seed.value_or(drawSeed()))});
+            arguments.insert(arguments.end(), options.sessionArguments.begin(), options.sessionArguments.end());
             session =
                 std::make_shared<Session>(newSessionId(), options.workerProgram, arguments, options.replyLimit);
         } catch (const std::exception& error) {

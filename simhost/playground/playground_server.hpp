@@ -34,6 +34,8 @@ struct ServerOptions {
     // --seed N") follow. By default this very program in its session mode.
     std::filesystem::path workerProgram;
     std::vector<std::string> workerArguments;
+    // Passed on to every worker after its own, such as "--document FILE.svg".
+    std::vector<std::string> sessionArguments;
     std::size_t maxSessions = 4;
     std::chrono::milliseconds idleLimit = std::chrono::minutes(30);
     // How long a worker may take over one action before it counts as hung.

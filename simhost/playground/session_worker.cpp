@@ -48,6 +48,8 @@ int runSessionWorker(const WorkerOptions& options, std::istream& in, std::ostrea
     Host host;
     host.random().reseed(options.seed);
     try {
+        if (options.loadDocument)
+            options.loadDocument(host);
         host.loadPlugin(options.plugin);
     } catch (const std::exception& error) {
         writeLine(out, {{"phase", "failed"}, {"message", error.what()}});

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
+
+namespace simhost {
+class Host;
+}
 
 namespace simhost::playground {
 
@@ -15,6 +20,9 @@ struct WorkerOptions {
     std::filesystem::path plugin;
     uint64_t seed = 0;
     int resultSize = 1000;  // width and height of the PNG offered after OK
+    // Puts the person's document into the new host before the plug-in starts (the sample stays without
+    // it); what it throws ends the session before its dialog opens, its message said to the page.
+    std::function<void(Host&)> loadDocument;
 };
 
 // Runs the session to its end: returns 0 when the plug-in's messages could be sent (whatever the person

@@ -2,6 +2,11 @@
 // crashes, hangs or never opens its dialog, and the server's stop.
 #include "playground_fixture.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace playground_tests {
 namespace {
 
@@ -86,6 +91,38 @@ TEST_F(SessionLifetimeTest, AWorkerWhoseDialogDoesNotOpenIsASessionThatCouldNotS
     EXPECT_NE(message.find("exited with code 3"), std::string::npos) << message;
     EXPECT_NE(message.find("no plug-in here"), std::string::npos) << message;
     EXPECT_EQ(server_->liveSessions(), 0u);
+}
+
+TEST_F(SessionLifetimeTest, SessionsRunOnTheDocumentTheServerWasGiven) {
+    auto file =
+        std::filesystem::temp_directory_path() / ("playground-document-" + std::to_string(::getpid()) + ".svg");
+    {
+        std::ofstream out(file);
+        out << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><defs>)svg"
+               R"svg(<pattern id="p1" width="10" height="10" patternUnits="userSpaceOnUse">)svg"
+               R"svg(<rect width="10" height="10" fill="#123456"/></pattern></defs>)svg"
+               R"svg(<rect id="r" width="50" height="50" fill="url(#p1)"/></svg>)svg";
+    }
+    auto options = realWorkers();
+    options.sessionArguments = {"--document", file.string()};
+    start(options);
+    Answer created = post("/api/sessions", "");
+    ASSERT_EQ(created.status, 201) << created.text;
+    EXPECT_NE(created.body["document"]["svg"].get<std::string>().find("#123456"), std::string::npos)
+        << "the file's pattern is in the picture";
+    EXPECT_EQ(item(created, 8)["max"], 0.0) << "one pattern: the last pattern index is 0";
+    std::filesystem::remove(file);
+}
+
+TEST_F(SessionLifetimeTest, ADocumentThatCannotBeReadIsASessionThatCouldNotStart) {
+    auto options = realWorkers();
+    options.sessionArguments = {"--document", "/nonexistent/playground.svg"};
+    start(options);
+    Answer refused = post("/api/sessions", "");
+    EXPECT_EQ(refused.status, 500);
+    std::string message = refused.body["error"];
+    EXPECT_NE(message.find("could not start"), std::string::npos) << message;
+    EXPECT_NE(message.find("/nonexistent/playground.svg"), std::string::npos) << message;
 }
 
 TEST_F(SessionLifetimeTest, StoppingTheServerCancelsEveryDialogAndReapsTheWorkers) {
