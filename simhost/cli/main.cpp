@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         bool known = std::any_of(commands.begin(), commands.end(),
                                  [&](const CLI::App* command) { return command->check_name(word); });
         if (!known) {
+            // Commands without a group (the playground's session worker) are started by programs, not people.
+            std::erase_if(commands, [](const CLI::App* command) { return command->get_group().empty(); });
             std::string names;
             for (std::size_t i = 0; i < commands.size(); ++i)
                 names += (i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ") + commands[i]->get_name();
