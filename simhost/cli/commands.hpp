@@ -19,6 +19,7 @@ void addInspectCommand(CLI::App& app);
 void addDialogCommand(CLI::App& app);
 void addFieldsCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
+void addValidateCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();

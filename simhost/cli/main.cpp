@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     tesselwright_cli::addDialogCommand(app);
     tesselwright_cli::addFieldsCommand(app);
     tesselwright_cli::addServeCommand(app);
+    tesselwright_cli::addValidateCommand(app);
     // A mistyped command would otherwise be told only that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         std::string word = argv[1];

@@ -1,0 +1,137 @@
+#include "case_runner.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "core/host.hpp"
+#include "core/host_error.hpp"
+#include "process/child_process.hpp"
+
+#ifndef _WIN32
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+#endif
+
+namespace simhost::validate {
+
+namespace {
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A plain crash says nothing of where it happened; the journal's last entry says which host call the
+// plug-in made last. (Sanitizer builds print their own report with a stack.)
+void sayLastHostCall(int signal) {
+    if (Host::exists()) {
+        const auto& entries = Host::current().journal().entries();
+        const char* intro = "last host call before the crash: ";
+        ssize_t ignored = write(2, intro, std::strlen(intro));
+        if (!entries.empty())
+            ignored = write(2, entries.back().operation.data(), entries.back().operation.size());
+        else
+            ignored = write(2, "none", 4);
+        ignored = write(2, "\n", 1);
+        (void)ignored;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watchForCrashes() {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, sayLastHostCall);
+}
+#else
+void watchForCrashes() {}
+#endif
+
+// The lines of a sanitizer's or the crash handler's report worth a sentence.
+std::string reportSummary(const std::string& errorOutput) {
+    std::istringstream lines(errorOutput);
+    std::string line, summary, lastCall;
+    while (std::getline(lines, line)) {
+        if (line.find("SUMMARY:") != std::string::npos || line.find("runtime error:") != std::string::npos) {
+            if (summary.empty())
+                summary = line;
+        }
+        if (line.starts_with("last host call before the crash: "))
+            lastCall = line;
+    }
+    std::string text;
+    if (!lastCall.empty())
+        text = lastCall;
+    if (!summary.empty())
+        text += (text.empty() ? "" : "; ") + summary;
+    return text;
+}
+
+}  // namespace
+
+std::string describeAbnormalEnd(const std::string& how, const std::string& errorOutput) {
+    std::string text = "the case's process " + how;
+    std::string summary = reportSummary(errorOutput);
+    if (!summary.empty())
+        text += " (" + summary + ")";
+    return text;
+}
+
+int caseProcessMain(const Case& c, const ExecutionOptions& options) {
+    watchForCrashes();
+    CaseOutcome outcome = executeCase(c, options);
+    std::cout << kOutcomeMarker << outcome.toLine() << std::endl;
+    return 0;
+}
+
+CaseOutcome runIsolated(const Case& c, const RunnerOptions& options) {
+    ChildProcess::Options childOptions;
+    childOptions.collectErrorOutput = true;
+    std::optional<ChildProcess> child;
+    try {
+        if constexpr (ChildProcess::canFork()) {
+            child.emplace(ChildProcess::fork([&] { return caseProcessMain(c, options.execution); }, childOptions));
+        } else {
+            auto arguments = options.arguments;
+            arguments.push_back(c.id());
+            child.emplace(ChildProcess::start(options.program, arguments, childOptions));
+        }
+    } catch (const HostError& error) {
+        CaseOutcome outcome;
+        outcome.failures.push_back(std::string("the case could not be started: ") + error.what());
+        return outcome;
+    }
+    child->closeInput();
+
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+    std::optional<CaseOutcome> outcome;
+    while (!outcome) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        auto line = child->receive(left);
+        if (!line)
+            break;
+        if (line->starts_with(kOutcomeMarker))
+            outcome = CaseOutcome::fromLine(std::string_view(*line).substr(std::strlen(kOutcomeMarker)));
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // A child that closed its output has ended or is about to; one that ran out of time is killed now.
+    bool outOfTime = !outcome && (child->timedOut() || left.count() <= 0);
+    ChildEnd end = child->wait(outOfTime ? std::chrono::milliseconds(0) : std::max(left, std::chrono::milliseconds(2000)));
+    std::string errorOutput = child->errorOutput();
+
+    if (!outcome) {
+        CaseOutcome failed;
+        failed.failures.push_back(describeAbnormalEnd(end.describe(), errorOutput));
+        return failed;
+    }
+    // A sanitizer may report and let the process go on, or end it after the outcome was written.
+    if (!end.succeeded())
+        outcome->failures.push_back(describeAbnormalEnd(end.describe() + " after the case", errorOutput));
+    else if (errorOutput.find("runtime error:") != std::string::npos ||
+             errorOutput.find("ERROR: AddressSanitizer") != std::string::npos ||
+             errorOutput.find("ERROR: LeakSanitizer") != std::string::npos)
+        outcome->failures.push_back(describeAbnormalEnd("reported undefined or unsafe behaviour", errorOutput));
+    return std::move(*outcome);
+}
+
+}  // namespace simhost::validate

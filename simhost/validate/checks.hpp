@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "hostapi/types.h"
+
+namespace simhost {
+class Ledger;
+}
+
+namespace simhost::validate {
+
+// One message a case sent and what came of it.
+struct SentMessage {
+    std::string name;  // "Startup", "Get Parameters", ...
+    ASErr result = 0;
+    std::size_t errorReports = 0;  // error dialogs shown while it ran (nested messages' own not counted)
+    bool nested = false;
+};
+
+// What a message's result may be in a case: 0, the code of the path the design names (STOP for a
+// cancelled dialog), the code injected into the host, and "S!Fd" when a suite is missing.
+struct ResultRule {
+    bool mayCancel = false;             // Get Parameters
+    std::optional<ASErr> injected;      // a host call failed with this code
+    bool suiteMissing = false;
+    // The report's own suites may be the ones that failed to load, so the report cannot be shown.
+    bool reportMayBeMissing = false;
+};
+
+// Each returns a sentence per fault found, nothing when all is well.
+
+// The result is one the rule allows; a non-zero result other than STOP and S!Fd was shown in the error
+// report exactly once, and other results not at all.
+std::vector<std::string> checkMessage(const SentMessage& message, const ResultRule& rule);
+
+// Stale, foreign or null handles the host was given.
+std::vector<std::string> checkViolations(const Ledger& ledger);
+
+// Nothing held after Shutdown. When Shutdown itself failed because the host refused the suite that frees
+// the globals block, that one block may stay.
+std::vector<std::string> checkNothingHeld(const Ledger& ledger, bool shutdownFailed);
+
+// The document (art, styles, symbols, swatches and their colours) as it was; views and redraws are not
+// document contents and may differ.
+std::vector<std::string> checkDocumentUnchanged(const nlohmann::json& before, const nlohmann::json& after,
+                                                const std::string& when);
+
+// The record's words lie inside the controls' ranges: finite reals, check boxes 0 or 1, list positions
+// inside their lists. `patterns` is the number of pattern swatches of the document.
+std::vector<std::string> checkRecordInRange(const void* record, std::size_t patterns);
+
+// A readable path to the first place two JSON values differ ("art[3].paintFields[2].Opacity").
+std::string firstDifference(const nlohmann::json& a, const nlohmann::json& b, const std::string& path = "");
+
+}  // namespace simhost::validate

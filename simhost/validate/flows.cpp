@@ -1,0 +1,199 @@
+#include "flows.hpp"
+
+#include <algorithm>
+
+#include "core/host.hpp"
+#include "dialog/dialog_toolkit.hpp"
+
+namespace simhost::validate {
+
+namespace {
+
+using A = UserAction;
+
+// The items of every page a user can type into, tick or choose from, by page.
+struct PageItems {
+    const char* page;
+    std::vector<int32_t> spinEdits;
+    std::vector<int32_t> checkBoxes;
+    std::vector<int32_t> popups;
+    std::vector<std::pair<int32_t, ADMPoint>> drags;
+};
+
+const std::vector<PageItems>& pages() {
+    static const std::vector<PageItems> kPages = {
+        {"Front",
+         {8, 9, 10, 11, 12, 13, 14, 15, 16},
+         {54},
+         {},
+         {{160, {420, 250}}, {161, {380, 330}}, {164, {300, 200}}, {166, {520, 410}}}},
+        {"Behind",
+         {30, 31, 32, 33, 34, 35, 36, 37, 38},
+         {62},
+         {},
+         {{162, {410, 260}}, {163, {350, 310}}, {165, {280, 190}}, {167, {600, 450}}}},
+        {"Size", {4, 5, 6, 7, 39}, {}, {91}, {}},
+        {"Tweak", {}, {}, {90, 93, 94, 96}, {}},
+        {"Settings", {}, {50, 58, 51, 59, 57, 65, 56, 64, 55, 63, 52, 60, 53, 61, 66, 68, 67, 69, 70, 71}, {}, {}},
+    };
+    return kPages;
+}
+
+// A value typed into a spin edit: within every control's range, and not the default.
+std::string typedValue(int32_t item) {
+    switch (item) {
+    case 8:
+    case 30:
+        return "3";
+    case 39:
+        return "4";
+    case 4:
+    case 5:
+        return "320";
+    default:
+        return std::to_string(17 + item % 7);
+    }
+}
+
+Flow flow(std::string name, std::string description, std::vector<Step> steps, bool nested = false) {
+    return Flow{std::move(name), std::move(description), std::move(steps), nested};
+}
+
+Step message(Step::Kind kind) {
+    return Step{kind, {}};
+}
+
+Step dialog(std::vector<UserAction> actions) {
+    return Step{Step::Kind::GetParameters, std::move(actions)};
+}
+
+std::vector<UserAction> ending(std::vector<UserAction> actions, UserAction last) {
+    actions.push_back(std::move(last));
+    return actions;
+}
+
+}  // namespace
+
+std::vector<UserAction> fullSession() {
+    std::vector<UserAction> actions;
+    actions.push_back(A::tick(3, true));  // Preview
+    actions.push_back(A::type(45, "150"));
+    actions.push_back(A::choose(95, "Color mix"));
+    actions.push_back(A::press(81));  // Tumble
+    actions.push_back(A::press(80));  // Shuffle
+    for (const auto& page : pages()) {
+        actions.push_back(A::page(page.page));
+        for (int32_t item : page.spinEdits)
+            actions.push_back(A::type(item, typedValue(item)));
+        for (int32_t item : page.checkBoxes)
+            actions.push_back(A::tick(item, true));
+        for (int32_t item : page.popups)
+            actions.push_back(A::chooseIndex(item, 1 + item % 5));
+        for (const auto& [item, point] : page.drags)
+            actions.push_back(A::drag(item, point));
+    }
+    // Untick the boxes again so that the later actions build with the plain settings too.
+    actions.push_back(A::page("Settings"));
+    // In reverse, so that the boxes that disable others ("Link patterns") are unticked before those.
+    const auto& boxes = pages().back().checkBoxes;
+    for (auto item = boxes.rbegin(); item != boxes.rend(); ++item)
+        actions.push_back(A::tick(*item, false));
+    actions.push_back(A::move(30, 20));
+    actions.push_back(A::page("Size"));
+    return actions;
+}
+
+namespace {
+
+// The record decides which items are enabled; a person operates only those.
+UserAction ifOperable(UserAction action) {
+    return A::run([action](Dialog& dialog) {
+        const Item* item = dialog.item(action.item);
+        if (item != nullptr && item->visible && item->enabled)
+            action.perform(dialog, Host::current().dialogs());
+    });
+}
+
+}  // namespace
+
+std::vector<UserAction> handlerTour() {
+    std::vector<UserAction> actions;
+    actions.push_back(A::tick(3, true));
+    for (const auto& page : pages()) {
+        actions.push_back(A::page(page.page));
+        for (int32_t item : page.spinEdits)
+            actions.push_back(ifOperable(A::type(item, typedValue(item))));
+        for (int32_t item : page.checkBoxes)
+            actions.push_back(ifOperable(A::tick(item, true)));
+        for (int32_t item : page.popups)
+            actions.push_back(ifOperable(A::chooseIndex(item, 0)));
+        for (const auto& [item, point] : page.drags)
+            actions.push_back(ifOperable(A::drag(item, point)));
+    }
+    actions.push_back(A::press(80));
+    actions.push_back(A::ok());
+    return actions;
+}
+
+std::vector<Step> withReloads(const std::vector<Step>& steps) {
+    std::vector<Step> result;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0 && steps[i].kind != Step::Kind::StoredRecord)
+            result.push_back(message(Step::Kind::Reload));
+        result.push_back(steps[i]);
+    }
+    return result;
+}
+
+std::size_t messageCount(const Flow& flow) {
+    return static_cast<std::size_t>(std::count_if(flow.steps.begin(), flow.steps.end(), [](const Step& step) {
+        return step.kind != Step::Kind::StoredRecord;
+    }));
+}
+
+const std::vector<Flow>& standardFlows() {
+    using K = Step::Kind;
+    static const std::vector<Flow> kFlows = [] {
+        std::vector<Flow> flows;
+        flows.push_back(flow("startup-shutdown", "Startup, then Shutdown",
+                             {message(K::Startup), message(K::Shutdown)}));
+        flows.push_back(flow("startup-twice", "Startup sent twice, then Shutdown",
+                             {message(K::Startup), message(K::Startup), message(K::Shutdown)}));
+        flows.push_back(
+            flow("about", "the About box", {message(K::Startup), message(K::About), message(K::Shutdown)}));
+        flows.push_back(flow("create-ok", "Get Parameters closed at once with OK (the record is made), then Go",
+                             {message(K::Startup), dialog({A::ok()}), message(K::Go), message(K::Shutdown)}));
+        flows.push_back(flow("create-cancel", "Get Parameters closed at once with Cancel",
+                             {message(K::Startup), dialog({A::cancel()}), message(K::Shutdown)}));
+        std::vector<Step> session = {message(K::Startup), dialog(ending(fullSession(), A::ok())), message(K::Go),
+                                     message(K::Shutdown)};
+        flows.push_back(flow("dialog-ok",
+                             "a dialog session with Preview and actions of every kind, then OK and Go", session));
+        flows.push_back(flow("dialog-cancel", "the same dialog session ending in Cancel",
+                             {message(K::Startup), dialog(ending(fullSession(), A::cancel())),
+                              message(K::Shutdown)}));
+        flows.push_back(flow("replay-go", "Go on a stored record without a dialog (a replayed action)",
+                             {message(K::Startup), message(K::StoredRecord), message(K::Go), message(K::Shutdown)}));
+        flows.push_back(flow("reloads", "the dialog session, OK and Go with Unload and Reload between every two messages",
+                             withReloads(session)));
+        flows.push_back(flow("nested",
+                             "About and Get Parameters sent while the settings dialog is open, then OK and Go",
+                             {message(K::Startup),
+                              dialog({A::tick(3, true), A::press(81), A::page("Size"),
+                                      A::type(39, "3"), A::run({}) /* the nested messages */, A::type(4, "250"),
+                                      A::ok()}),
+                              message(K::Go), message(K::Shutdown)},
+                             true));
+        return flows;
+    }();
+    return kFlows;
+}
+
+const Flow* findFlow(std::string_view name) {
+    for (const auto& f : standardFlows())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+}  // namespace simhost::validate

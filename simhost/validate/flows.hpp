@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/user.hpp"
+
+namespace simhost::validate {
+
+// One thing a host does to the plug-in in a flow.
+struct Step {
+    enum class Kind {
+        Startup,
+        Shutdown,
+        About,
+        GetParameters,  // the settings dialog, operated by `actions` (the user presses OK when they end)
+        Go,
+        StoredRecord,   // the host puts a record it kept from an earlier session in place, without the plug-in
+        Reload,         // "Unload" then "Reload"
+    };
+    Kind kind = Kind::Startup;
+    std::vector<UserAction> actions;
+};
+
+// A named program of host messages and user actions, run the way a host would run it. Names are what
+// a failure is reported under and what `--only` finds again.
+struct Flow {
+    std::string name;
+    std::string description;
+    std::vector<Step> steps;
+    // Messages that a second message arrives in the middle of (a nested About or Get Parameters).
+    bool nested = false;
+};
+
+// Every flow the validator drives, in the order they run.
+const std::vector<Flow>& standardFlows();
+// The flow with that name, or null.
+const Flow* findFlow(std::string_view name);
+
+// The dialog session of a full flow: preview ticked, every page, typing, ticking, every popup, a preset,
+// Tumble, Shuffle, a drag on every drag button, a move of the dialog. OK or Cancel is not included.
+std::vector<UserAction> fullSession();
+// User actions on every control in turn, for a record the dialog has never seen: every page, every
+// handler once, every drag button. Ends with OK.
+std::vector<UserAction> handlerTour();
+
+// Inserts "Unload"/"Reload" between every two messages of the steps.
+std::vector<Step> withReloads(const std::vector<Step>& steps);
+
+// The messages a flow sends (About and Get Parameters nested in a dialog not counted).
+std::size_t messageCount(const Flow& flow);
+
+}  // namespace simhost::validate

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "case.hpp"
+
+namespace simhost::validate {
+
+// Hostile parameter records, as a host may hand back after a crash, a corrupt file or another plug-in's
+// writes. The series for a seed begins with fixed records (every word one hostile value; then one word at a
+// time set to each hostile value and to the values just outside its control's range) and goes on with
+// random mixes of hostile values, random bytes and untouched words drawn from the seed.
+HostileRecord hostileRecord(HostileRecord::Route route, int index, uint64_t seed);
+
+// How many records of the series are fixed (the same for every seed).
+int fixedHostileRecords();
+// How many of those set every word to one value (the first ones of the series).
+int uniformHostileRecords();
+
+// The hostile 32-bit words used by every record, with a name for the report ("NaN", "INT_MIN", ...).
+struct HostileWord {
+    const char* name;
+    uint32_t bits;
+};
+const std::vector<HostileWord>& hostileWords();
+
+// The range of the control or list that shows a word of the record (pattern indices: the sample
+// document's six swatches), or nothing for a word without one. Check boxes are 0 to 1.
+struct WordRange {
+    const char* field;
+    double minimum;
+    double maximum;
+};
+const std::vector<WordRange>& controlRanges();
+
+// A record's changed words as text, for a failure's sentence: "repeatCount=INT_MIN, frontRotate=NaN".
+std::string describeRecord(const HostileRecord& record);
+
+}  // namespace simhost::validate

@@ -1,0 +1,204 @@
+#include "validator.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "case_runner.hpp"
+#include "core/host_error.hpp"
+#include "flows.hpp"
+#include "hostile_records.hpp"
+
+namespace simhost::validate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The progress line: redrawn in place on a terminal, a line every few seconds otherwise (logs).
+class Progress {
+  public:
+    Progress(std::ostream* out, bool terminal) : out_(out), terminal_(terminal) {}
+
+    void update(const std::string& group, std::size_t done, std::size_t total, std::size_t failed,
+                Clock::time_point started) {
+        if (out_ == nullptr)
+            return;
+        auto now = Clock::now();
+        bool last = done == total;
+        if (!last && now - shown_ < (terminal_ ? std::chrono::milliseconds(200) : std::chrono::seconds(15)))
+            return;
+        shown_ = now;
+        char text[160];
+        std::snprintf(text, sizeof text, "validate: %-9s %zu/%zu cases, %zu failed, %.0f s", group.c_str(), done,
+                      total, failed, std::chrono::duration<double>(now - started).count());
+        if (terminal_)
+            *out_ << "\r" << text << "\x1b[K" << (last ? "\n" : "") << std::flush;
+        else
+            *out_ << text << "\n" << std::flush;
+    }
+
+  private:
+    std::ostream* out_;
+    bool terminal_;
+    Clock::time_point shown_{};
+};
+
+std::string joinSentences(const std::vector<std::string>& sentences) {
+    std::string text;
+    for (const auto& sentence : sentences)
+        text += (text.empty() ? "" : "; ") + sentence;
+    return text;
+}
+
+class Validation {
+  public:
+    explicit Validation(const ValidatorOptions& options)
+        : options_(options), progress_(options.progress, options.progressIsTerminal) {
+        runner_.execution.plugin = options.plugin;
+        runner_.execution.seed = options.seed;
+        runner_.execution.recordSeconds = options.recordSeconds;
+        runner_.timeLimit = options.timeLimit;
+        runner_.program = options.program;
+        runner_.arguments = options.caseArguments;
+        report_.plugin = options.plugin.string();
+        report_.level = options.level;
+        report_.seed = options.seed;
+    }
+
+    ValidationReport run() {
+        if (options_.only) {
+            Case c = parseCase(*options_.only, options_.seed);
+            runGroup(c.check, {c});
+            return report_;
+        }
+        const LevelPlan plan = planFor(options_.level);
+
+        std::vector<Case> flows;
+        for (const auto& flow : standardFlows())
+            flows.push_back(flowCase(flow.name));
+        runner_.execution.keepJournal = true;
+        runGroup("flow", flows, [&](const Case& c, const CaseOutcome& outcome) { baselines_[c.flow] = outcome; });
+        runner_.execution.keepJournal = false;
+
+        if (plan.sweep) {
+            std::vector<Case> faults;
+            for (const auto& flow : standardFlows())
+                for (ASErr code : plan.codes)
+                    for (auto& fault : sweepFaults(baselines_[flow.name].journal, plan.faultsPerFlow, code))
+                        faults.push_back(faultCase(flow.name, std::move(fault)));
+            runGroup("fault", faults);
+        }
+        if (plan.suites) {
+            std::vector<Case> suites;
+            for (const auto& flow : standardFlows())
+                for (const auto& suite : baselines_[flow.name].suites)
+                    suites.push_back(suiteCase(flow.name, suite));
+            runGroup("suite", suites);
+        }
+        std::vector<Case> records;
+        for (int i = 0; i < plan.recordsPerRoute; ++i)
+            for (auto route : {HostileRecord::Route::Go, HostileRecord::Route::Dialog})
+                records.push_back(recordCase(hostileRecord(route, i, options_.seed)));
+        runGroup("record", records);
+        if (plan.enduranceCycles > 0)
+            runGroup("endurance", {enduranceCase(plan.enduranceCycles)});
+        return report_;
+    }
+
+  private:
+    const ValidatorOptions& options_;
+    RunnerOptions runner_;
+    Progress progress_;
+    ValidationReport report_;
+    std::map<std::string, CaseOutcome> baselines_;
+
+    void runGroup(const std::string& name, const std::vector<Case>& cases,
+                  const std::function<void(const Case&, const CaseOutcome&)>& keep = {}) {
+        GroupResult group;
+        group.group = name;
+        auto started = Clock::now();
+        for (const auto& c : cases) {
+            RunnerOptions runner = runner_;
+            if (c.cycles > 0)
+                runner.timeLimit = options_.timeLimit + std::chrono::milliseconds(2000) * c.cycles;
+            CaseOutcome outcome = runIsolated(c, runner);
+            ++group.runs;
+            if (outcome.failures.empty()) {
+                ++group.passed;
+            } else {
+                ++group.failed;
+                group.failures.push_back({c.id(), joinSentences(outcome.failures),
+                                          options_.replay ? options_.replay(c.id()) : c.id()});
+            }
+            if (!outcome.note.empty())
+                group.notes.push_back(outcome.note);
+            if (keep)
+                keep(c, outcome);
+            progress_.update(name, group.runs, cases.size(), group.failed, started);
+        }
+        group.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        report_.groups.push_back(std::move(group));
+    }
+};
+
+}  // namespace
+
+LevelPlan planFor(int level) {
+    LevelPlan plan;
+    const ASErr injected = kInjectedFault;
+    switch (std::clamp(level, 1, 5)) {
+        case 1:
+            plan.recordsPerRoute = uniformHostileRecords();
+            plan.enduranceCycles = 10;
+            break;
+        case 2:
+            plan = {true, 60, {injected}, true, 150, 100};
+            break;
+        case 3:
+            plan = {true, 0, {injected}, true, 1000, 300};
+            break;
+        case 4:
+            plan = {true, 0, {injected, kOutOfMemoryErr}, true, 3000, 600};
+            break;
+        default:
+            plan = {true, 0, {injected, kOutOfMemoryErr}, true, 5000, 1000};
+            break;
+    }
+    return plan;
+}
+
+std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std::size_t limit, ASErr code) {
+    std::vector<CallFault> all;
+    std::map<std::string, int> seen;
+    std::vector<std::size_t> firsts;
+    for (const auto& operation : journal) {
+        if (operation == "SPBasicSuite.IsEqual")
+            continue;
+        int occurrence = ++seen[operation];
+        if (occurrence == 1)
+            firsts.push_back(all.size());
+        all.push_back({operation, occurrence, code});
+    }
+    if (limit == 0 || all.size() <= limit)
+        return all;
+    std::set<std::size_t> chosen(firsts.begin(), firsts.end());
+    // Then calls evenly spread over the journal, until the limit.
+    for (std::size_t step = 1; chosen.size() < limit && step <= limit; ++step) {
+        std::size_t index = step * all.size() / (limit + 1);
+        chosen.insert(index);
+    }
+    std::vector<CallFault> picked;
+    for (std::size_t index : chosen) {
+        if (picked.size() == std::max(limit, firsts.size()))
+            break;
+        picked.push_back(all[index]);
+    }
+    return picked;
+}
+
+ValidationReport validate(const ValidatorOptions& options) {
+    return Validation(options).run();
+}
+
+}  // namespace simhost::validate
