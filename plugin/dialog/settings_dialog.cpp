@@ -1,5 +1,8 @@
 #include "dialog/settings_dialog.h"
 
+#include <math.h>
+#include <string.h>
+
 #include "dialog/dialog_procedures.h"
 #include "shell/suite_table.h"
 
@@ -289,7 +292,48 @@ void CreateItems(ADMDialogRef dialog, const FilterParameters* parameters, int32_
     }
 }
 
+AIReal NearestInRange(AIReal value, AIReal minimum, AIReal maximum) {
+    return value < minimum ? minimum : (value > maximum ? maximum : value);
+}
+
 }  // namespace
+
+void KeepRecordInControlRanges(FilterParameters* parameters, int32_t lastPatternIndex) {
+    FilterParameters defaults;
+    memset(&defaults, 0, sizeof(defaults));
+    WriteDefaultParameters(&defaults);
+    for (const LayoutItem& layout : kLayout) {
+        switch (layout.kind) {
+            case kFloatSpin:
+            case kZoomSpinEdit: {
+                AIReal& value = parameters->*layout.realField;
+                value = isfinite(value) ? NearestInRange(value, layout.minimum, layout.maximum)
+                                        : defaults.*layout.realField;
+                break;
+            }
+            case kPatternIndexSpin:
+            case kIntegerSpin: {
+                int32_t& value = parameters->*layout.intField;
+                const int32_t minimum =
+                    layout.kind == kPatternIndexSpin ? 0 : static_cast<int32_t>(layout.minimum);
+                const int32_t maximum =
+                    layout.kind == kPatternIndexSpin ? lastPatternIndex : static_cast<int32_t>(layout.maximum);
+                value = value < minimum ? minimum : (value > maximum ? maximum : value);
+                break;
+            }
+            case kCheckBox:
+                parameters->*layout.intField = parameters->*layout.intField != 0 ? 1 : 0;
+                break;
+            case kStaticText:
+            case kPopupList:
+            case kPictureButton:
+            case kTextButton:
+                break;
+        }
+    }
+    if (parameters->activePage < kFrontPage || parameters->activePage > kSettingsPage)
+        parameters->activePage = kFrontPage;
+}
 
 int32_t LastPatternIndex() {
     int32_t count = 0;
@@ -316,6 +360,7 @@ ASErr HOSTAPI SettingsDialogInit(ADMDialogRef dialog) {
     /* Sized after the saved place, so the saved rectangle only decides where the dialog sits. */
     sADMDialog->Size(dialog, 500, 290);
     const int32_t lastPatternIndex = LastPatternIndex();
+    KeepRecordInControlRanges(parameters, lastPatternIndex);
     CreateItems(dialog, parameters, lastPatternIndex);
     FillPopupLists(dialog, parameters);
     RefreshPage(dialog, parameters);

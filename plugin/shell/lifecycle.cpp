@@ -5,7 +5,12 @@
 
 PluginGlobals* gGlobals = nullptr;
 
+/* A host that sends "Startup" again without a "Shutdown" between would lose the first block for the rest of
+ * the session if a second were allocated: the block already held is kept, and only a filter that is not yet
+ * registered is registered again. */
 ASErr Startup(SPMessageData* message) {
+    if (gGlobals != nullptr)
+        return gGlobals->filterCount > 0 ? kNoErr : RegisterFilters(message);
     void* block = nullptr;
     ASErr error = sSPBlocks->AllocateBlock(sizeof(PluginGlobals), "globals", &block);
     if (error != kNoErr)
@@ -14,6 +19,9 @@ ASErr Startup(SPMessageData* message) {
     if (block == nullptr)
         return kOutOfMemoryErr;
     gGlobals = static_cast<PluginGlobals*>(block);
+    /* A registration that fails half-way must not leave the count saying a filter is registered. */
+    gGlobals->filterHandle = nullptr;
+    gGlobals->filterCount = 0;
     return RegisterFilters(message);
 }
 

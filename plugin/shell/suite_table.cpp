@@ -103,6 +103,10 @@ ASErr AcquireAll(SPBasicSuite* basic) {
         if (entry.suite == nullptr)
             continue;
         ASErr error = basic->AcquireSuite(entry.name, entry.version, entry.suite);
+#ifdef TESSELWRIGHT_BROKEN_IGNORES_FAILED_ACQUISITION
+        /* A deliberately broken copy for the validator's own tests: goes on with a null suite pointer. */
+        error = kNoErr;
+#endif
         if (error != kNoErr) {
             AnnounceSuiteLoadingError(error, entry);
             return error;
@@ -112,17 +116,28 @@ ASErr AcquireAll(SPBasicSuite* basic) {
 }
 
 /* Only suites we hold are given back: after a failed acquisition the entries from the failed one on were
- * never acquired, and releasing them would drop references that belong to someone else. */
+ * never acquired, and releasing them would drop references that belong to someone else. A release the host
+ * refuses does not end the pass: nothing would ever give the suites after it back, and the host would keep
+ * them for the rest of the session. The refused one keeps its pointer; the first refusal's code is returned. */
 ASErr ReleaseAll(SPBasicSuite* basic) {
+    ASErr firstError = kNoErr;
     for (const SuiteTableEntry& entry : SuiteTable) {
         if (entry.suite == nullptr || *entry.suite == nullptr)
             continue;
+#ifdef TESSELWRIGHT_BROKEN_SKIPS_RELEASE
+        /* A deliberately broken copy for the validator's own tests: never gives the last suite back. */
+        if (&entry == &SuiteTable[sizeof(SuiteTable) / sizeof(SuiteTable[0]) - 1])
+            continue;
+#endif
         ASErr error = basic->ReleaseSuite(entry.name, entry.version);
-        if (error != kNoErr)
-            return error;
+        if (error != kNoErr) {
+            if (firstError == kNoErr)
+                firstError = error;
+            continue;
+        }
         *entry.suite = nullptr;
     }
-    return kNoErr;
+    return firstError;
 }
 
 }  // namespace

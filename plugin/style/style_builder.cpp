@@ -162,6 +162,10 @@ static AIArtStyleHandle CreateStyleAndDispose(AIStyleParser parser) {
     if (sAIArtStyleParser->CreateArtStyle(parser, &style) != kNoErr)
         style = nullptr;
     (void)sAIArtStyleParser->DisposeParser(parser);
+#ifdef TESSELWRIGHT_BROKEN_USES_DISPOSED_PARSER
+    /* A deliberately broken copy for the validator's own tests: hands the host a parser it already freed. */
+    (void)sAIArtStyleParser->DisposeParser(parser);
+#endif
     return style;
 }
 

@@ -32,6 +32,7 @@ struct ValidateOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> only;
     double timeout = 10;
+    int jobs = 1;
     std::optional<std::string> caseProcess;
 };
 
@@ -64,12 +65,14 @@ void runValidate(const ValidateOptions& options) {
     simhost::readPluginResources(options.plugin);
 
     validator.only = options.only;
+    validator.jobs = options.jobs;
     validator.program = simhost::currentProgram();
-    validator.caseArguments = {"validate", "--plugin", options.plugin.string(), "--seed", std::to_string(seed),
-                               "--case-process"};
+    validator.caseArguments = {"validate", "--plugin",           options.plugin.string(),
+                               "--seed",   std::to_string(seed), "--case-process"};
     const bool defaultPlugin = options.plugin == defaultPluginPath();
     validator.replay = [&](const std::string& id) {
-        std::string command = "tesselwright validate --only " + v::shellWord(id) + " --seed " + std::to_string(seed);
+        std::string command =
+            "tesselwright validate --only " + v::shellWord(id) + " --seed " + std::to_string(seed);
         if (!defaultPlugin)
             command += " --plugin " + v::shellWord(options.plugin.string());
         return command;
@@ -100,7 +103,8 @@ void addValidateCommand(CLI::App& app) {
         "Examines a plug-in: every flow a host drives, each host call failing in turn, hostile records and "
         "endurance, each case in a child process; exits 0 only when every case passed.");
     options->plugin = defaultPluginPath();
-    validate->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
+    validate
+        ->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
         ->type_name("FILE");
     validate
         ->add_option("--level", options->level,
@@ -109,17 +113,24 @@ void addValidateCommand(CLI::App& app) {
         ->type_name("1..5")
         ->check(CLI::Range(1, 5))
         ->capture_default_str();
-    validate->add_option("--json", options->json, "Also writes the report as JSON to this file")->type_name("FILE");
-    validate->add_option("--seed", options->seed,
-                         "Seed of the host's random numbers and of the hostile records; without it one is drawn "
-                         "and shown")
+    validate->add_option("--json", options->json, "Also writes the report as JSON to this file")
+        ->type_name("FILE");
+    validate
+        ->add_option("--seed", options->seed,
+                     "Seed of the host's random numbers and of the hostile records; without it one is drawn "
+                     "and shown")
         ->type_name("SEED");
-    validate->add_option("--only", options->only,
-                         "Runs one case alone, as a failure's replay command names it (CHECK:CASE)")
+    validate
+        ->add_option("--only", options->only,
+                     "Runs one case alone, as a failure's replay command names it (CHECK:CASE)")
         ->type_name("CHECK:CASE");
     validate->add_option("--timeout", options->timeout, "Seconds a case may take before it counts as hung")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.1, 3600.0))
+        ->capture_default_str();
+    validate->add_option("--jobs", options->jobs, "Cases run at once, each in a child process of its own")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64))
         ->capture_default_str();
     validate->add_option("--case-process", options->caseProcess)->group("");
 

@@ -28,7 +28,7 @@ struct MissingSuite {
 struct HostileRecord {
     enum class Route { Go, Dialog };
     Route route = Route::Go;
-    int index = 0;                                   // which record of the seed's series
+    int index = 0;                                        // which record of the seed's series
     std::vector<std::pair<std::size_t, uint32_t>> words;  // word index, bits
 };
 

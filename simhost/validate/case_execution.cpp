@@ -38,10 +38,10 @@ double secondsSince(Clock::time_point start) {
 
 // What a host kept from an earlier session: a record it replays without asking the plug-in first.
 const std::vector<const char*> kStoredRecord = {
-    "frontPatternIndex=1", "behindPatternIndex=3", "viewZoom=100", "shapeWidth=400", "shapeHeight=300",
-    "frontScaleH=120", "frontScaleV=80", "behindScaleH=100", "behindScaleV=100", "behindRotate=45",
-    "repeatCount=6", "baseShape=6", "transformLinking=4", "patternBlendMode=2", "fillBlendMode=3",
-    "colorModification=2", "presetIndex=0", "activePage=2", "preview=1"};
+    "frontPatternIndex=1", "behindPatternIndex=3", "viewZoom=100",       "shapeWidth=400",     "shapeHeight=300",
+    "frontScaleH=120",     "frontScaleV=80",       "behindScaleH=100",   "behindScaleV=100",   "behindRotate=45",
+    "repeatCount=6",       "baseShape=6",          "transformLinking=4", "patternBlendMode=2", "fillBlendMode=3",
+    "colorModification=2", "presetIndex=0",        "activePage=2",       "preview=1"};
 
 // Resident memory of this process in bytes, or 0 where it cannot be read.
 std::size_t residentBytes() {
@@ -114,7 +114,8 @@ class CaseRun {
                 auto comma = entry.arguments.rfind(", ");
                 if (comma == std::string::npos)
                     continue;
-                MissingSuite suite{entry.arguments.substr(0, comma), std::atoi(entry.arguments.c_str() + comma + 2)};
+                MissingSuite suite{entry.arguments.substr(0, comma),
+                                   std::atoi(entry.arguments.c_str() + comma + 2)};
                 if (seen.insert({suite.name, suite.version}).second)
                     outcome_.suites.push_back(suite);
             }
@@ -132,6 +133,14 @@ class CaseRun {
     bool startupFailed_ = false;
     bool lastShutdownFailed_ = false;
     bool shutDown_ = false;
+
+    // What the host's fault leaves with the plug-in without its doing: a refused release, or a Shutdown whose
+    // acquisition of the suite that frees the globals block was refused.
+    std::string refused() const {
+        if (case_.fault && !refusedKind(case_.fault->operation).empty())
+            return refusedKind(case_.fault->operation);
+        return lastShutdownFailed_ && faulted() ? "block" : "";
+    }
 
     bool faulted() const { return case_.fault.has_value() || case_.missing.has_value(); }
 
@@ -190,8 +199,10 @@ class CaseRun {
         for (auto& action : actions)
             if (action.kind == UserAction::Kind::Run && !action.code)
                 action.code = [this](Dialog&) {
-                    send(Step::Kind::About, [this] { return host_.about(); }, true);
-                    send(Step::Kind::GetParameters, [this] { return host_.getParameters(); }, true);
+                    send(
+                        Step::Kind::About, [this] { return host_.about(); }, true);
+                    send(
+                        Step::Kind::GetParameters, [this] { return host_.getParameters(); }, true);
                 };
         return actions;
     }
@@ -204,8 +215,7 @@ class CaseRun {
         // The host's own undo failing is the one way the plug-in cannot take its preview back.
         bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
         if (result != kNoErr && !undoFailed)
-            fail(checkDocumentUnchanged(before, snapshot(),
-                                        "a Get Parameters that answered " + codeText(result)));
+            fail(checkDocumentUnchanged(before, snapshot(), "a Get Parameters that answered " + codeText(result)));
         return result;
     }
 
@@ -268,8 +278,8 @@ class CaseRun {
             const auto& m = sent_[i];
             bool cancelled = false;
             for (const auto& step : flow.steps)
-                if (step.kind == Step::Kind::GetParameters && !step.actions.empty() && m.name == "Get Parameters" &&
-                    !m.nested)
+                if (step.kind == Step::Kind::GetParameters && !step.actions.empty() &&
+                    m.name == "Get Parameters" && !m.nested)
                     cancelled = step.actions.back().kind == UserAction::Kind::Press &&
                                 step.actions.back().item == kADMCancelItemID;
             ASErr expected = cancelled ? kCanceledErr : kNoErr;
@@ -306,11 +316,13 @@ class CaseRun {
         } else {
             // Opening the dialog is enough to bring the record inside the controls' ranges.
             if (getParameters({UserAction::ok()}) == kNoErr)
-                for (const auto& fault : checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
+                for (const auto& fault :
+                     checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
                     fail(fault + " (opened on " + record + ")");
             applyHostileWords();
             if (getParameters(handlerTour()) == kNoErr)
-                for (const auto& fault : checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
+                for (const auto& fault :
+                     checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
                     fail(fault + " (after every handler, on " + record + ")");
             runSteps({Step{Step::Kind::Go, {}}});
         }
@@ -318,17 +330,25 @@ class CaseRun {
         if (seconds > options_.recordSeconds) {
             char text[64];
             std::snprintf(text, sizeof text, "%.2f s", seconds);
-            fail(std::string("the record took ") + text + ", longer than " + std::to_string(options_.recordSeconds).substr(0, 4) +
-                 " s (" + record + ")");
+            fail(std::string("the record took ") + text + ", longer than " +
+                 std::to_string(options_.recordSeconds).substr(0, 4) + " s (" + record + ")");
         }
         runSteps({Step{Step::Kind::Shutdown, {}}});
     }
 
     std::vector<UserAction> cycleSession() const {
         using A = UserAction;
-        return {A::tick(3, true), A::choose(95, "Color mix"), A::press(81),       A::page("Size"),
-                A::type(39, "3"), A::page("Front"),           A::drag(164, {300, 200}), A::page("Tweak"),
-                A::chooseIndex(90, 2), A::move(4, -3),        A::ok()};
+        return {A::tick(3, true),
+                A::choose(95, "Color mix"),
+                A::press(81),
+                A::page("Size"),
+                A::type(39, "3"),
+                A::page("Front"),
+                A::drag(164, {300, 200}),
+                A::page("Tweak"),
+                A::chooseIndex(90, 2),
+                A::move(4, -3),
+                A::ok()};
     }
 
     // Full cycles in one process: the host's live memory and this process's resident memory stay flat
@@ -337,12 +357,12 @@ class CaseRun {
         const int cycles = case_.cycles;
         const int warmUp = std::max(1, std::min(50, cycles / 10));
         std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0, artAtWarmUp = 0, stylesAtWarmUp = 0;
-        const std::vector<Step> cycle = withReloads({Step{Step::Kind::Startup, {}},
-                                                     Step{Step::Kind::GetParameters, cycleSession()},
-                                                     Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
+        const std::vector<Step> cycle =
+            withReloads({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, cycleSession()},
+                         Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
         for (int i = 1; i <= cycles && outcome_.failures.empty(); ++i) {
             runSteps(cycle);
-            for (const auto& fault : checkNothingHeld(host_.ledger(), false))
+            for (const auto& fault : checkNothingHeld(host_.ledger()))
                 fail(fault + " (cycle " + std::to_string(i) + ")");
             fail(checkViolations(host_.ledger()));
             // The journal of every call would itself grow without end.
@@ -363,7 +383,8 @@ class CaseRun {
         const auto later = static_cast<std::size_t>(cycles - warmUp);
         if (live != liveAtWarmUp)
             fail("the host's live memory blocks went from " + std::to_string(liveAtWarmUp) + " after " +
-                 std::to_string(warmUp) + " cycles to " + std::to_string(live) + " after " + std::to_string(cycles));
+                 std::to_string(warmUp) + " cycles to " + std::to_string(live) + " after " +
+                 std::to_string(cycles));
         if (art != later)
             fail("the last " + std::to_string(later) + " cycles made " + std::to_string(art) +
                  " pieces of art where each makes one");
@@ -378,24 +399,26 @@ class CaseRun {
                  std::to_string(later) + " cycles, more than the " + std::to_string(int(allowance / 1024)) +
                  " KiB the kept art and styles may take");
         char note[200];
-        std::snprintf(note, sizeof note,
-                      "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f MiB "
-                      "after warm-up, %.1f MiB at the end",
-                      cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0,
-                      double(resident) / 1048576.0);
+        std::snprintf(
+            note, sizeof note,
+            "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f MiB "
+            "after warm-up, %.1f MiB at the end",
+            cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0,
+            double(resident) / 1048576.0);
         outcome_.note = note;
     }
 
     void finalChecks() {
         fail(checkViolations(host_.ledger()));
         if (shutDown_ && case_.cycles == 0)
-            fail(checkNothingHeld(host_.ledger(), lastShutdownFailed_ && faulted()));
+            fail(checkNothingHeld(host_.ledger(), refused()));
         if (host_.journal().entries().empty() && case_.cycles == 0)
             fail("the flow made no host call at all, so there was nothing to check");
         if (case_.fault && host_.journal().count(case_.fault->operation) < std::size_t(case_.fault->occurrence))
             fail("the flow called " + case_.fault->operation + " only " +
                  std::to_string(host_.journal().count(case_.fault->operation)) + " times, so call " +
-                 std::to_string(case_.fault->occurrence) + " never failed (the run went another way than the "
+                 std::to_string(case_.fault->occurrence) +
+                 " never failed (the run went another way than the "
                  "flow's journal)");
         // A user action that could not be performed is a fault of the flow only when the host failed nothing.
         if (!faulted())

@@ -16,7 +16,7 @@ struct CaseOutcome {
     std::vector<std::string> journal;   // the operations called, in order (when asked for)
     std::vector<MissingSuite> suites;   // the suites acquired, each once (when asked for)
     double seconds = 0;
-    std::string note;                   // figures worth showing (endurance)
+    std::string note;  // figures worth showing (endurance)
 
     std::string toLine() const;
     // Reads what toLine wrote; a line that is not one becomes a failure saying so.

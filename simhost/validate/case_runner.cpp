@@ -9,9 +9,9 @@
 #include "process/child_process.hpp"
 
 #ifndef _WIN32
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 #endif
 
 namespace simhost::validate {
@@ -104,7 +104,8 @@ CaseOutcome runIsolated(const Case& c, const RunnerOptions& options) {
     const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     std::optional<CaseOutcome> outcome;
     while (!outcome) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         auto line = child->receive(left);
@@ -116,12 +117,18 @@ CaseOutcome runIsolated(const Case& c, const RunnerOptions& options) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     // A child that closed its output has ended or is about to; one that ran out of time is killed now.
     bool outOfTime = !outcome && (child->timedOut() || left.count() <= 0);
-    ChildEnd end = child->wait(outOfTime ? std::chrono::milliseconds(0) : std::max(left, std::chrono::milliseconds(2000)));
+    ChildEnd end =
+        child->wait(outOfTime ? std::chrono::milliseconds(0) : std::max(left, std::chrono::milliseconds(2000)));
     std::string errorOutput = child->errorOutput();
 
     if (!outcome) {
         CaseOutcome failed;
-        failed.failures.push_back(describeAbnormalEnd(end.describe(), errorOutput));
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", static_cast<double>(options.timeLimit.count()) / 1000.0);
+        std::string how = end.kind == ChildEnd::Kind::TimedOut
+                              ? "did not finish within " + std::string(limit) + " s and was killed"
+                              : end.describe();
+        failed.failures.push_back(describeAbnormalEnd(how, errorOutput));
         return failed;
     }
     // A sanitizer may report and let the process go on, or end it after the outcome was written.

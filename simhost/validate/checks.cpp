@@ -42,8 +42,8 @@ std::vector<std::string> checkMessage(const SentMessage& message, const ResultRu
         faults.push_back(what + " answered " + codeText(message.result) + " where only " + expected +
                          " fit what happened");
     }
-    const bool reported = message.result != kNoErr && message.result != kCanceledErr &&
-                          message.result != kSPSuiteNotFoundError;
+    const bool reported =
+        message.result != kNoErr && message.result != kCanceledErr && message.result != kSPSuiteNotFoundError;
     if (reported && message.errorReports != 1 && !(message.errorReports == 0 && rule.reportMayBeMissing))
         faults.push_back(what + " answered " + codeText(message.result) + " and showed the error report " +
                          (message.errorReports == 0 ? "not at all" : pluralTimes(message.errorReports)) +
@@ -61,10 +61,24 @@ std::vector<std::string> checkViolations(const Ledger& ledger) {
     return faults;
 }
 
-std::vector<std::string> checkNothingHeld(const Ledger& ledger, bool shutdownFailed) {
+std::string refusedKind(const std::string& operation) {
+    static const std::vector<std::pair<std::string, std::string>> kTakesBack = {
+        {"SPBasicSuite.ReleaseSuite", "suite"},
+        {"SPBlocksSuite.FreeBlock", "block"},
+        {"AIArtStyleParserSuite.DisposeParser", "parser"},
+        {"AIArtStyleParserSuite.InsertNthPaintField", "paint field"},
+        {"AIDictionarySuite.ReleaseDictionary", "dictionary"},
+    };
+    for (const auto& [name, kind] : kTakesBack)
+        if (name == operation)
+            return kind;
+    return {};
+}
+
+std::vector<std::string> checkNothingHeld(const Ledger& ledger, const std::string& refused) {
     std::vector<std::string> faults;
     for (const auto& [kind, count] : ledger.outstanding()) {
-        if (shutdownFailed && kind == "block" && count == 1)
+        if (kind == refused && count == 1)
             continue;
         faults.push_back("after Shutdown the plug-in still holds " + std::to_string(count) + " " + kind +
                          (count == 1 ? "" : "s"));
@@ -113,10 +127,10 @@ std::vector<std::string> checkDocumentUnchanged(const nlohmann::json& before, co
 }
 
 std::vector<std::string> checkRecordInRange(const void* record, std::size_t patterns) {
-    std::vector<std::string> faults;
     if (record == nullptr)
         return {"the dialog left no parameter record"};
     const auto* bytes = static_cast<const unsigned char*>(record);
+    std::vector<std::string> outside;
     for (std::size_t i = 0; i < kParameterWords; ++i) {
         const auto& word = kParameterRecord[i];
         int32_t integer = 0;
@@ -124,10 +138,6 @@ std::vector<std::string> checkRecordInRange(const void* record, std::size_t patt
         std::memcpy(&integer, bytes + 4 * i, 4);
         std::memcpy(&real, bytes + 4 * i, 4);
         const double value = word.kind == WordKind::Real ? static_cast<double>(real) : integer;
-        if (word.kind == WordKind::Real && !std::isfinite(real)) {
-            faults.push_back("the dialog left " + std::string(word.name) + " at " + (std::isnan(real) ? "NaN" : "infinity"));
-            continue;
-        }
         double minimum = 0, maximum = 1;
         bool ranged = word.kind == WordKind::Boolean;
         for (const auto& range : controlRanges())
@@ -135,17 +145,32 @@ std::vector<std::string> checkRecordInRange(const void* record, std::size_t patt
                 minimum = range.minimum, maximum = range.maximum, ranged = true;
         if (word.name == "frontPatternIndex" || word.name == "behindPatternIndex")
             maximum = patterns == 0 ? 0 : static_cast<double>(patterns - 1);
-        // Words the dialog does not show, or keeps for its own use.
-        if (word.name == "finalRun" || word.name == "previewDrawn" || word.name == "dialogBoundsSaved")
-            ranged = false;
-        if (ranged && !(value >= minimum && value <= maximum)) {
-            char text[160];
-            std::snprintf(text, sizeof text, "the dialog left %s at %.9g, outside its control's range %g to %g",
-                          std::string(word.name).c_str(), value, minimum, maximum);
-            faults.push_back(text);
-        }
+        // Words the dialog does not show, or keeps for its own use; and list positions, which the plug-in
+        // keeps when no entry has them (a record of a later version) and checks wherever it uses them.
+        for (std::string_view kept :
+             {"finalRun", "previewDrawn", "dialogBoundsSaved", "presetIndex", "patternBlendMode", "fillBlendMode",
+              "transformLinking", "colorModification", "baseShape"})
+            if (word.name == kept)
+                ranged = false;
+        const bool bad = word.kind == WordKind::Real
+                             ? !std::isfinite(real) || (ranged && !(value >= minimum && value <= maximum))
+                             : ranged && !(value >= minimum && value <= maximum);
+        if (!bad)
+            continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s=%.9g (%g to %g)", std::string(word.name).c_str(), value, minimum,
+                      maximum);
+        outside.emplace_back(text);
     }
-    return faults;
+    if (outside.empty())
+        return {};
+    std::string list;
+    for (std::size_t i = 0; i < outside.size() && i < 4; ++i)
+        list += (i == 0 ? "" : ", ") + outside[i];
+    if (outside.size() > 4)
+        list += " and " + std::to_string(outside.size() - 4) + " more";
+    return {"the dialog left " + std::to_string(outside.size()) + " word" + (outside.size() == 1 ? "" : "s") +
+            " of the record outside their controls' ranges: " + list};
 }
 
 }  // namespace simhost::validate

@@ -26,8 +26,8 @@ struct SentMessage {
 // What a message's result may be in a case: 0, the code of the path the design names (STOP for a
 // cancelled dialog), the code injected into the host, and "S!Fd" when a suite is missing.
 struct ResultRule {
-    bool mayCancel = false;             // Get Parameters
-    std::optional<ASErr> injected;      // a host call failed with this code
+    bool mayCancel = false;         // Get Parameters
+    std::optional<ASErr> injected;  // a host call failed with this code
     bool suiteMissing = false;
     // The report's own suites may be the ones that failed to load, so the report cannot be shown.
     bool reportMayBeMissing = false;
@@ -42,17 +42,22 @@ std::vector<std::string> checkMessage(const SentMessage& message, const ResultRu
 // Stale, foreign or null handles the host was given.
 std::vector<std::string> checkViolations(const Ledger& ledger);
 
-// Nothing held after Shutdown. When Shutdown itself failed because the host refused the suite that frees
-// the globals block, that one block may stay.
-std::vector<std::string> checkNothingHeld(const Ledger& ledger, bool shutdownFailed);
+// Nothing held after Shutdown. When the host refused to take one thing back (a release, a free, a disposal,
+// or taking a paint field into a parser, after which no operation can free the field), that one thing of
+// that kind ("suite", "block", "parser", "paint field", "dictionary") may stay.
+std::vector<std::string> checkNothingHeld(const Ledger& ledger, const std::string& refusedKind = {});
+
+// The kind of thing a failure of this host operation leaves with the plug-in, or "" for an operation that
+// takes nothing back.
+std::string refusedKind(const std::string& operation);
 
 // The document (art, styles, symbols, swatches and their colours) as it was; views and redraws are not
 // document contents and may differ.
 std::vector<std::string> checkDocumentUnchanged(const nlohmann::json& before, const nlohmann::json& after,
                                                 const std::string& when);
 
-// The record's words lie inside the controls' ranges: finite reals, check boxes 0 or 1, list positions
-// inside their lists. `patterns` is the number of pattern swatches of the document.
+// The record's words lie inside the spin edits' ranges (finite reals among them) and check boxes hold 0 or
+// 1. List positions are not held to their lists. `patterns` is the number of pattern swatches of the document.
 std::vector<std::string> checkRecordInRange(const void* record, std::size_t patterns);
 
 // A readable path to the first place two JSON values differ ("art[3].paintFields[2].Opacity").

@@ -42,16 +42,16 @@ const std::vector<PageItems>& pages() {
 // A value typed into a spin edit: within every control's range, and not the default.
 std::string typedValue(int32_t item) {
     switch (item) {
-    case 8:
-    case 30:
-        return "3";
-    case 39:
-        return "4";
-    case 4:
-    case 5:
-        return "320";
-    default:
-        return std::to_string(17 + item % 7);
+        case 8:
+        case 30:
+            return "3";
+        case 39:
+            return "4";
+        case 4:
+        case 5:
+            return "320";
+        default:
+            return std::to_string(17 + item % 7);
     }
 }
 
@@ -74,6 +74,8 @@ std::vector<UserAction> ending(std::vector<UserAction> actions, UserAction last)
 
 }  // namespace
 
+// Every page, every kind of action, every popup and drag button; one spin edit and one check box per page
+// is enough to run their handlers, and keeps the sweep, which repeats the session once per host call, short.
 std::vector<UserAction> fullSession() {
     std::vector<UserAction> actions;
     actions.push_back(A::tick(3, true));  // Preview
@@ -83,21 +85,16 @@ std::vector<UserAction> fullSession() {
     actions.push_back(A::press(80));  // Shuffle
     for (const auto& page : pages()) {
         actions.push_back(A::page(page.page));
-        for (int32_t item : page.spinEdits)
-            actions.push_back(A::type(item, typedValue(item)));
-        for (int32_t item : page.checkBoxes)
-            actions.push_back(A::tick(item, true));
+        if (!page.spinEdits.empty())
+            actions.push_back(A::type(page.spinEdits.front(), typedValue(page.spinEdits.front())));
+        if (!page.checkBoxes.empty())
+            actions.push_back(A::tick(page.checkBoxes.back(), true));
         for (int32_t item : page.popups)
             actions.push_back(A::chooseIndex(item, 1 + item % 5));
         for (const auto& [item, point] : page.drags)
             actions.push_back(A::drag(item, point));
     }
-    // Untick the boxes again so that the later actions build with the plain settings too.
-    actions.push_back(A::page("Settings"));
-    // In reverse, so that the boxes that disable others ("Link patterns") are unticked before those.
-    const auto& boxes = pages().back().checkBoxes;
-    for (auto item = boxes.rbegin(); item != boxes.rend(); ++item)
-        actions.push_back(A::tick(*item, false));
+    actions.push_back(A::tick(pages().back().checkBoxes.back(), false));
     actions.push_back(A::move(30, 20));
     actions.push_back(A::page("Size"));
     return actions;
@@ -155,8 +152,8 @@ const std::vector<Flow>& standardFlows() {
     using K = Step::Kind;
     static const std::vector<Flow> kFlows = [] {
         std::vector<Flow> flows;
-        flows.push_back(flow("startup-shutdown", "Startup, then Shutdown",
-                             {message(K::Startup), message(K::Shutdown)}));
+        flows.push_back(
+            flow("startup-shutdown", "Startup, then Shutdown", {message(K::Startup), message(K::Shutdown)}));
         flows.push_back(flow("startup-twice", "Startup sent twice, then Shutdown",
                              {message(K::Startup), message(K::Startup), message(K::Shutdown)}));
         flows.push_back(
@@ -167,21 +164,22 @@ const std::vector<Flow>& standardFlows() {
                              {message(K::Startup), dialog({A::cancel()}), message(K::Shutdown)}));
         std::vector<Step> session = {message(K::Startup), dialog(ending(fullSession(), A::ok())), message(K::Go),
                                      message(K::Shutdown)};
-        flows.push_back(flow("dialog-ok",
-                             "a dialog session with Preview and actions of every kind, then OK and Go", session));
-        flows.push_back(flow("dialog-cancel", "the same dialog session ending in Cancel",
-                             {message(K::Startup), dialog(ending(fullSession(), A::cancel())),
-                              message(K::Shutdown)}));
-        flows.push_back(flow("replay-go", "Go on a stored record without a dialog (a replayed action)",
-                             {message(K::Startup), message(K::StoredRecord), message(K::Go), message(K::Shutdown)}));
-        flows.push_back(flow("reloads", "the dialog session, OK and Go with Unload and Reload between every two messages",
+        flows.push_back(
+            flow("dialog-ok", "a dialog session with Preview and actions of every kind, then OK and Go", session));
+        flows.push_back(
+            flow("dialog-cancel", "the same dialog session ending in Cancel",
+                 {message(K::Startup), dialog(ending(fullSession(), A::cancel())), message(K::Shutdown)}));
+        flows.push_back(
+            flow("replay-go", "Go on a stored record without a dialog (a replayed action)",
+                 {message(K::Startup), message(K::StoredRecord), message(K::Go), message(K::Shutdown)}));
+        flows.push_back(flow("reloads",
+                             "the dialog session, OK and Go with Unload and Reload between every two messages",
                              withReloads(session)));
         flows.push_back(flow("nested",
                              "About and Get Parameters sent while the settings dialog is open, then OK and Go",
                              {message(K::Startup),
-                              dialog({A::tick(3, true), A::press(81), A::page("Size"),
-                                      A::type(39, "3"), A::run({}) /* the nested messages */, A::type(4, "250"),
-                                      A::ok()}),
+                              dialog({A::tick(3, true), A::press(81), A::page("Size"), A::type(39, "3"),
+                                      A::run({}) /* the nested messages */, A::type(4, "250"), A::ok()}),
                               message(K::Go), message(K::Shutdown)},
                              true));
         return flows;

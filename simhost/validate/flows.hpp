@@ -17,8 +17,8 @@ struct Step {
         About,
         GetParameters,  // the settings dialog, operated by `actions` (the user presses OK when they end)
         Go,
-        StoredRecord,   // the host puts a record it kept from an earlier session in place, without the plug-in
-        Reload,         // "Unload" then "Reload"
+        StoredRecord,  // the host puts a record it kept from an earlier session in place, without the plug-in
+        Reload,        // "Unload" then "Reload"
     };
     Kind kind = Kind::Startup;
     std::vector<UserAction> actions;

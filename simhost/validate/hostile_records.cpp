@@ -24,17 +24,37 @@ uint32_t integerBits(int32_t value) {
 
 const std::vector<WordRange>& controlRanges() {
     static const std::vector<WordRange> kRanges = {
-        {"frontPatternIndex", 0, 5},   {"behindPatternIndex", 0, 5},  {"viewZoom", 1, 500},
-        {"shapeWidth", 0, 4000},       {"shapeHeight", 0, 4000},      {"shapeX", -5000, 5000},
-        {"shapeY", -5000, 5000},       {"frontScaleH", 5, 1000},      {"frontScaleV", 5, 1000},
-        {"behindScaleH", 5, 1000},     {"behindScaleV", 5, 1000},     {"frontRotate", -360, 360},
-        {"behindRotate", -360, 360},   {"frontShiftAngle", -360, 360}, {"behindShiftAngle", -360, 360},
-        {"frontShiftDistance", -4000, 4000}, {"behindShiftDistance", -4000, 4000},
-        {"frontShearAngle", -360, 360}, {"behindShearAngle", -360, 360}, {"frontShearAxis", -360, 360},
-        {"behindShearAxis", -360, 360}, {"frontReflectAngle", -360, 360}, {"behindReflectAngle", -4000, 4000},
-        {"repeatCount", 1, 40},        {"presetIndex", 0, 9},         {"patternBlendMode", 0, 16},
-        {"fillBlendMode", 0, 17},      {"transformLinking", 0, 5},    {"colorModification", 0, 13},
-        {"baseShape", 0, 10},          {"activePage", 1, 5},
+        {"frontPatternIndex", 0, 5},
+        {"behindPatternIndex", 0, 5},
+        {"viewZoom", 1, 500},
+        {"shapeWidth", 0, 4000},
+        {"shapeHeight", 0, 4000},
+        {"shapeX", -5000, 5000},
+        {"shapeY", -5000, 5000},
+        {"frontScaleH", 5, 1000},
+        {"frontScaleV", 5, 1000},
+        {"behindScaleH", 5, 1000},
+        {"behindScaleV", 5, 1000},
+        {"frontRotate", -360, 360},
+        {"behindRotate", -360, 360},
+        {"frontShiftAngle", -360, 360},
+        {"behindShiftAngle", -360, 360},
+        {"frontShiftDistance", -4000, 4000},
+        {"behindShiftDistance", -4000, 4000},
+        {"frontShearAngle", -360, 360},
+        {"behindShearAngle", -360, 360},
+        {"frontShearAxis", -360, 360},
+        {"behindShearAxis", -360, 360},
+        {"frontReflectAngle", -360, 360},
+        {"behindReflectAngle", -4000, 4000},
+        {"repeatCount", 1, 40},
+        {"presetIndex", 0, 9},
+        {"patternBlendMode", 0, 16},
+        {"fillBlendMode", 0, 17},
+        {"transformLinking", 0, 5},
+        {"colorModification", 0, 13},
+        {"baseShape", 0, 10},
+        {"activePage", 1, 5},
     };
     return kRanges;
 }
@@ -106,8 +126,8 @@ HostileRecord hostileRecord(HostileRecord::Route route, int index, uint64_t seed
         int here = static_cast<int>(values.size() + outside.size());
         if (rest < here) {
             auto which = static_cast<std::size_t>(rest);
-            record.words.emplace_back(word, which < values.size() ? values[which].bits
-                                                                  : outside[which - values.size()]);
+            record.words.emplace_back(word,
+                                      which < values.size() ? values[which].bits : outside[which - values.size()]);
             return record;
         }
         rest -= here;

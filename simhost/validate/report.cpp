@@ -43,12 +43,14 @@ void printReport(std::ostream& out, const ValidationReport& report) {
             out << group.group << ": " << note << "\n";
     for (const auto& group : report.groups)
         for (const auto& failure : group.failures)
-            out << "\nFAILED " << failure.caseId << ": " << failure.what << "\n  replay: " << failure.replay << "\n";
+            out << "\nFAILED " << failure.caseId << ": " << failure.what << "\n  replay: " << failure.replay
+                << "\n";
     if (report.passed())
         out << "\nAll " << report.groups.size() << " groups passed (level " << report.level << ", seed "
             << report.seed << ").\n";
     else
-        out << "\n" << report.failures() << " case" << (report.failures() == 1 ? "" : "s") << " failed (level "
+        out << "\n"
+            << report.failures() << " case" << (report.failures() == 1 ? "" : "s") << " failed (level "
             << report.level << ", seed " << report.seed << ").\n";
 }
 

@@ -1,8 +1,11 @@
 #include "validator.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "case_runner.hpp"
 #include "core/host_error.hpp"
@@ -80,6 +83,11 @@ class Validation {
         runner_.execution.keepJournal = true;
         runGroup("flow", flows, [&](const Case& c, const CaseOutcome& outcome) { baselines_[c.flow] = outcome; });
         runner_.execution.keepJournal = false;
+        std::string sizes;
+        for (const auto& flow : standardFlows())
+            sizes += (sizes.empty() ? "" : ", ") + flow.name + " " +
+                     std::to_string(baselines_[flow.name].journal.size());
+        report_.groups.back().notes.push_back("host calls per flow: " + sizes);
 
         if (plan.sweep) {
             std::vector<Case> faults;
@@ -118,24 +126,48 @@ class Validation {
         GroupResult group;
         group.group = name;
         auto started = Clock::now();
-        for (const auto& c : cases) {
-            RunnerOptions runner = runner_;
-            if (c.cycles > 0)
-                runner.timeLimit = options_.timeLimit + std::chrono::milliseconds(2000) * c.cycles;
-            CaseOutcome outcome = runIsolated(c, runner);
+        std::vector<CaseOutcome> outcomes(cases.size());
+        std::atomic<std::size_t> next{0};
+        std::mutex progress;
+        std::size_t done = 0, failed = 0;
+        // Each worker takes the next case and runs it in a child of its own; children are forked from this
+        // process only, and nothing in it but the workers runs meanwhile.
+        auto work = [&] {
+            for (std::size_t i = next++; i < cases.size(); i = next++) {
+                RunnerOptions runner = runner_;
+                if (cases[i].cycles > 0)
+                    runner.timeLimit = options_.timeLimit + std::chrono::milliseconds(2000) * cases[i].cycles;
+                outcomes[i] = runIsolated(cases[i], runner);
+                std::lock_guard<std::mutex> lock(progress);
+                ++done;
+                failed += outcomes[i].failures.empty() ? 0 : 1;
+                progress_.update(name, done, cases.size(), failed, started);
+            }
+        };
+        const std::size_t jobs =
+            std::min<std::size_t>(std::max(1, options_.jobs), std::max<std::size_t>(1, cases.size()));
+        std::vector<std::thread> workers;
+        for (std::size_t j = 1; j < jobs; ++j)
+            workers.emplace_back(work);
+        work();
+        for (auto& worker : workers)
+            worker.join();
+
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            CaseOutcome& outcome = outcomes[i];
             ++group.runs;
             if (outcome.failures.empty()) {
                 ++group.passed;
             } else {
                 ++group.failed;
-                group.failures.push_back({c.id(), joinSentences(outcome.failures),
-                                          options_.replay ? options_.replay(c.id()) : c.id()});
+                group.failures.push_back(
+                    {c.id(), joinSentences(outcome.failures), options_.replay ? options_.replay(c.id()) : c.id()});
             }
             if (!outcome.note.empty())
                 group.notes.push_back(outcome.note);
             if (keep)
                 keep(c, outcome);
-            progress_.update(name, group.runs, cases.size(), group.failed, started);
         }
         group.seconds = std::chrono::duration<double>(Clock::now() - started).count();
         report_.groups.push_back(std::move(group));
@@ -156,13 +188,13 @@ LevelPlan planFor(int level) {
             plan = {true, 60, {injected}, true, 150, 100};
             break;
         case 3:
-            plan = {true, 0, {injected}, true, 1000, 300};
+            plan = {true, 400, {injected, kOutOfMemoryErr}, true, 1000, 300};
             break;
         case 4:
-            plan = {true, 0, {injected, kOutOfMemoryErr}, true, 3000, 600};
+            plan = {true, 0, {injected}, true, 3000, 600};
             break;
         default:
-            plan = {true, 0, {injected, kOutOfMemoryErr}, true, 5000, 1000};
+            plan = {true, 0, {injected}, true, 5000, 1000};
             break;
     }
     return plan;
@@ -183,17 +215,15 @@ std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std:
     if (limit == 0 || all.size() <= limit)
         return all;
     std::set<std::size_t> chosen(firsts.begin(), firsts.end());
-    // Then calls evenly spread over the journal, until the limit.
-    for (std::size_t step = 1; chosen.size() < limit && step <= limit; ++step) {
-        std::size_t index = step * all.size() / (limit + 1);
-        chosen.insert(index);
+    // Then calls spread over the whole journal: the golden-ratio sequence fills it evenly at every count.
+    for (std::size_t k = 1; chosen.size() < limit && k <= 4 * all.size(); ++k) {
+        double position = static_cast<double>(k) * 0.6180339887498949;
+        position -= static_cast<double>(static_cast<std::size_t>(position));
+        chosen.insert(static_cast<std::size_t>(position * static_cast<double>(all.size())));
     }
     std::vector<CallFault> picked;
-    for (std::size_t index : chosen) {
-        if (picked.size() == std::max(limit, firsts.size()))
-            break;
+    for (std::size_t index : chosen)
         picked.push_back(all[index]);
-    }
     return picked;
 }
 

@@ -17,11 +17,11 @@ namespace simhost::validate {
 // How deep a level goes. Level 1 runs every flow once with every check and takes seconds; each level
 // above sweeps more of the host's calls, more hostile records and longer endurance.
 struct LevelPlan {
-    bool sweep = false;          // the fault sweep over every flow's journal
+    bool sweep = false;             // the fault sweep over every flow's journal
     std::size_t faultsPerFlow = 0;  // at most this many faulted calls per flow and code (0: every call)
-    std::vector<ASErr> codes;    // the codes a faulted call fails with
-    bool suites = false;         // each acquired suite unavailable, per flow
-    int recordsPerRoute = 0;     // hostile records through Go and through the dialog, each
+    std::vector<ASErr> codes;       // the codes a faulted call fails with
+    bool suites = false;            // each acquired suite unavailable, per flow
+    int recordsPerRoute = 0;        // hostile records through Go and through the dialog, each
     int enduranceCycles = 0;
 };
 LevelPlan planFor(int level);
@@ -38,6 +38,7 @@ struct ValidatorOptions {
     std::chrono::milliseconds timeLimit{10000};
     double recordSeconds = 1.0;
     std::optional<std::string> only;  // one case id
+    int jobs = 1;                     // cases run at once, each in its own child
     // Without fork(): this program and the arguments that make it run one case (the id is appended).
     std::filesystem::path program;
     std::vector<std::string> caseArguments;

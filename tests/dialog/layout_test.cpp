@@ -1,5 +1,7 @@
 // The dialog the init procedure builds: its items, their settings, the pages and the popup lists.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -409,6 +411,34 @@ TEST_F(DialogTest, ChoosingAnEntryStoresItsPosition) {
     EXPECT_EQ(record().patternBlendMode, 1);
     EXPECT_EQ(record().fillBlendMode, 10);
     EXPECT_EQ(failures(), "");
+}
+
+// A record from anywhere: the dialog shows only what its controls can show, and the record then holds
+// exactly that, not a NaN or a number beyond a range that no control ever touched.
+TEST_F(DialogTest, NumbersNoControlCanShowBecomeWhatTheControlsShow) {
+    record().frontRotate = NAN;
+    record().viewZoom = -INFINITY;
+    record().shapeWidth = 1e9f;
+    record().behindScaleH = -0.0f;
+    record().repeatCount = INT32_MIN;
+    record().frontPatternIndex = 99;
+    record().useSwatch = 7;
+    record().activePage = 99;
+    record().baseShape = 11;  // a list position is kept for a version that knows it
+    ASSERT_EQ(openDialog({UserAction::run([](Dialog& dialog) {
+                  EXPECT_EQ(dialog.at(9).displayText(), "0.00");
+                  EXPECT_EQ(dialog.at(45).displayText(), "100.00");
+              })}),
+              kNoErr);
+    EXPECT_EQ(record().frontRotate, 0.0f);
+    EXPECT_EQ(record().viewZoom, 100.0f);
+    EXPECT_EQ(record().shapeWidth, 4000.0f);
+    EXPECT_EQ(record().behindScaleH, 5.0f);
+    EXPECT_EQ(record().repeatCount, 1);
+    EXPECT_EQ(record().frontPatternIndex, static_cast<int32_t>(host->document().patterns().size()) - 1);
+    EXPECT_EQ(record().useSwatch, 1);
+    EXPECT_EQ(record().activePage, 1);
+    EXPECT_EQ(record().baseShape, 11);
 }
 
 TEST_F(DialogTest, AnUnknownPresetShowsResetAndAppliesNothing) {

@@ -85,6 +85,28 @@ TEST_F(ShellTest, AFailedAllocationAtStartupIsReportedAndRegistersNothing) {
     EXPECT_EQ(host->ledger().outstanding("suite"), 0u);
 }
 
+// A host that sends "Startup" twice must not lose the first globals block for the rest of the session.
+TEST_F(ShellTest, ASecondStartupKeepsTheFirstBlockAndItsFilter) {
+    start();
+    EXPECT_EQ(host->startup(), kNoErr);
+    EXPECT_EQ(journal().count("SPBlocksSuite.AllocateBlock"), 1u);
+    EXPECT_EQ(host->filters().size(), 1u);
+    EXPECT_EQ(host->ledger().outstanding("block"), 1u);
+    EXPECT_EQ(host->shutdown(), kNoErr);
+    EXPECT_TRUE(host->ledger().empty());
+}
+
+// After a registration that failed half-way, a second Startup registers on the block it already has.
+TEST_F(ShellTest, ASecondStartupAfterAFailedRegistrationRegistersOnTheSameBlock) {
+    host->faults().failCall("AIFilterSuite.AddFilter", 1, 9);
+    EXPECT_EQ(host->startup(), 9);
+    EXPECT_EQ(host->startup(), kNoErr);
+    EXPECT_EQ(journal().count("SPBlocksSuite.AllocateBlock"), 1u);
+    EXPECT_EQ(host->filters().size(), 1u);
+    EXPECT_EQ(host->shutdown(), kNoErr);
+    EXPECT_TRUE(host->ledger().empty());
+}
+
 TEST_F(ShellTest, ACallInsideAModalDialogReusesTheSuitesHeld) {
     start();
     journal().clear();

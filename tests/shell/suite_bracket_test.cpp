@@ -79,14 +79,14 @@ TEST_F(ShellTest, AFailedAcquisitionAfterTheDialogSuitesIsShownInTheErrorDialog)
     EXPECT_EQ(host->ledger().outstanding("suite"), 0u);
 }
 
-TEST_F(ShellTest, AFailedReleaseKeepsTheRestHeldAndDoesNotChangeTheAnswer) {
+TEST_F(ShellTest, AFailedReleaseKeepsOnlyThatSuiteHeldAndDoesNotChangeTheAnswer) {
     start();
     journal().clear();
-    // The tenth release fails: suites 10 to 29 stay held.
+    // The tenth release fails: only suite 10 stays held; the pass goes on with the other 19.
     host->faults().failCall(kRelease, 10, 271);
     EXPECT_EQ(host->sendPlain("AI Menu", "AI Update"), kNoErr);
-    EXPECT_EQ(journal().count(kRelease), 10u);
-    EXPECT_EQ(host->ledger().outstanding("suite"), 20u);
+    EXPECT_EQ(journal().count(kRelease), 29u);
+    EXPECT_EQ(host->ledger().outstanding("suite"), 1u);
     EXPECT_TRUE(host->shown().empty());
 }
 
