@@ -18,6 +18,13 @@ if(TESSELWRIGHT_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TESSELWRIGHT_FUZZ)
+    # Everything is instrumented for coverage and checked; only the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Header-only libraries from the system, usable by the cross builds too: the cross toolchains must not see
 # the host's /usr/include, so only these two folders are linked into the build tree.
 set(TESSELWRIGHT_THIRD_PARTY_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")

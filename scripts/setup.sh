@@ -13,6 +13,7 @@ packages=(
     wine64                                 # runs the win64 build of tesselwright.exe
     valgrind
     libpugixml-dev                         # reads SVG documents (--document)
+    clang-14 libclang-rt-14-dev            # the fuzz preset: libFuzzer with the sanitizers
     librsvg2-bin chromium                  # the SVG written must look like the PNG in other programs (tests)
     libcpp-httplib-dev                     # the playground's web server (tesselwright serve)
 )

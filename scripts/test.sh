@@ -27,6 +27,9 @@ if grep -q "warning:" build/rel/build.log; then
 fi
 build/rel/bin/tesselwright run --preset "Multiple fills" --tumble --seed 7 --out build/rel/smoke/result
 
+step "validate --level 2: the plug-in through every flow, a sample of the fault sweep, hostile records"
+build/linux/bin/tesselwright validate --level 2 --seed 1 --jobs 2
+
 step "win32: the artefact checked statically"
 .ci/check-win32.sh build/win32 build/linux/bin/tesselwright
 

@@ -19,6 +19,7 @@
 #include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "dialog/script_files.hpp"
 #include "dialog/user.hpp"
 #include "document/document.hpp"
 #include "loader/plugin_module.hpp"
@@ -45,64 +46,6 @@ struct RunOptions {
     std::vector<simhost::UserAction> actions;
     DocumentOptions document;
 };
-
-// Calls `take` with the text of every line of the file that is neither blank nor a comment ("#..."); an
-// error it throws gains the file and line number.
-template <typename Take>
-void forEachLine(const std::filesystem::path& file, const char* what, Take take) {
-    const std::string name = std::string(what) + " " + file.string();
-    std::error_code statusError;
-    const auto status = std::filesystem::status(file, statusError);
-    if (statusError)
-        throw simhost::HostError("cannot read " + name + ": " + statusError.message());
-    // Folders and devices are no scripts: a folder reads as empty, a device may never end.
-    if (!std::filesystem::is_regular_file(status))
-        throw simhost::HostError("cannot read " + name + ": it is " +
-                                 (std::filesystem::is_directory(status) ? "a folder" : "not a plain file"));
-    std::ifstream in(file);
-    if (!in)
-        throw simhost::HostError("cannot read " + name + ": " + std::generic_category().message(errno));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        // Some editors begin a UTF-8 file with an invisible byte-order mark.
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        if (std::any_of(line.begin(), line.end(), [](char c) { return c == '\0'; }))
-            throw simhost::HostError(file.string() + ", line " + std::to_string(number) +
-                                     ": the file holds binary data, not lines of text");
-        auto begin = line.find_first_not_of(" \t\r");
-        if (begin == std::string::npos || line[begin] == '#')
-            continue;
-        auto end = line.find_last_not_of(" \t\r");
-        try {
-            take(line.substr(begin, end - begin + 1));
-        } catch (const simhost::HostError& error) {
-            throw simhost::HostError(file.string() + ", line " + std::to_string(number) + ": " + error.what());
-        }
-    }
-}
-
-std::vector<float> readRandomNumbers(const std::filesystem::path& file) {
-    std::vector<float> values;
-    forEachLine(file, "the random numbers in", [&](const std::string& text) {
-        double value = 0;
-        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || stop != text.data() + text.size() || !(value >= 0.0 && value < 1.0))
-            throw simhost::HostError("\"" + text + "\" is not a number in [0, 1)");
-        // The host hands out single-precision numbers: one just below 1 stays below 1.
-        values.push_back(std::min(static_cast<float>(value), std::nextafter(1.0f, 0.0f)));
-    });
-    return values;
-}
-
-std::vector<simhost::UserAction> readScript(const std::filesystem::path& file) {
-    std::vector<simhost::UserAction> actions;
-    forEachLine(file, "the script",
-                [&](const std::string& text) { actions.push_back(simhost::UserAction::parse(text)); });
-    return actions;
-}
 
 // Turns the action options into the user's script, in the order they were given.
 std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
@@ -138,7 +81,7 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
         } else if (name == "--cancel") {
             actions.push_back(simhost::UserAction::cancel());
         } else if (name == "--script") {
-            for (auto& action : readScript(value))
+            for (auto& action : simhost::readScript(value))
                 actions.push_back(std::move(action));
         }
     }
@@ -197,7 +140,7 @@ void runFilter(const RunOptions& options) {
     uint64_t seed = options.seed.value_or(std::random_device{}());
     host.random().reseed(seed);
     if (options.randomFile)
-        host.random().script(readRandomNumbers(*options.randomFile));
+        host.random().script(simhost::readRandomNumbers(*options.randomFile));
     host.loadPlugin(options.plugin);
 
     const simhost::Document before = host.document();
@@ -270,6 +213,11 @@ void runFilter(const RunOptions& options) {
         }
     }
     host.shutdown();
+    // What the plug-in keeps after Shutdown stays with the host for the rest of a session: say so, not only
+    // in the report's ledger.
+    for (const auto& [kind, count] : host.ledger().outstanding())
+        std::cerr << "tesselwright: after Shutdown the plug-in still holds " << count << " " << kind
+                  << (count == 1 ? "" : "s") << "\n";
 
     if (!host.failures().empty()) {
         std::string message = host.failures().front();

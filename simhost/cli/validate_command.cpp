@@ -7,7 +7,9 @@
 #include <random>
 
 #include "commands.hpp"
+#include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "document/document.hpp"
 #include "loader/plugin_module.hpp"
 #include "process/child_process.hpp"
 #include "validate/case_runner.hpp"
@@ -34,7 +36,17 @@ struct ValidateOptions {
     double timeout = 10;
     int jobs = 1;
     std::optional<std::string> caseProcess;
+    DocumentOptions document;
 };
+
+// The document every case starts from, read once; null for the built-in sample.
+std::shared_ptr<const simhost::Document> startingDocument(const DocumentOptions& options) {
+    if (!options.file)
+        return nullptr;
+    simhost::Host host;
+    loadDocument(host, options);
+    return std::make_shared<const simhost::Document>(host.document());
+}
 
 // Slower builds (sanitizers) get more time per case and per hostile record.
 constexpr double kBuildSlowness =
@@ -56,7 +68,8 @@ void runValidate(const ValidateOptions& options) {
 
     if (options.caseProcess) {
         // One case of a validation started as a program of its own (where there is no fork).
-        v::ExecutionOptions execution{options.plugin, seed, false, validator.recordSeconds};
+        v::ExecutionOptions execution{options.plugin, seed, false, validator.recordSeconds,
+                                      startingDocument(options.document)};
         setExitCode(v::caseProcessMain(v::parseCase(*options.caseProcess, seed), execution));
         return;
     }
@@ -64,6 +77,7 @@ void runValidate(const ValidateOptions& options) {
     // A file that is no plug-in is said at once, not once per case.
     simhost::readPluginResources(options.plugin);
 
+    validator.document = startingDocument(options.document);
     validator.only = options.only;
     validator.jobs = options.jobs;
     validator.program = simhost::currentProgram();
@@ -75,6 +89,10 @@ void runValidate(const ValidateOptions& options) {
             "tesselwright validate --only " + v::shellWord(id) + " --seed " + std::to_string(seed);
         if (!defaultPlugin)
             command += " --plugin " + v::shellWord(options.plugin.string());
+        if (options.document.file)
+            command += " --document " + v::shellWord(options.document.file->string());
+        if (!options.document.current.empty())
+            command += " --current " + v::shellWord(options.document.current);
         return command;
     };
     validator.progress = &std::cerr;
@@ -132,6 +150,7 @@ void addValidateCommand(CLI::App& app) {
         ->type_name("N")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
+    addDocumentOptions(*validate, options->document);
     validate->add_option("--case-process", options->caseProcess)->group("");
 
     validate->callback([options] { runValidate(*options); });

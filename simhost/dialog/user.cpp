@@ -346,10 +346,10 @@ UserAction UserAction::parse(std::string_view line) {
     std::string verb(rest.substr(0, space));
     std::string_view argument = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
 
-    auto itemNumber = [&](std::string_view text) {
-        auto id = parseInt(text);
+    auto itemNumber = [&](std::string_view word) {
+        auto id = parseInt(word);
         if (!id)
-            throw fail("\"" + trim(text) + "\" is not an item number");
+            throw fail("\"" + trim(word) + "\" is not an item number");
         return *id;
     };
     auto split = [&](char separator, const char* expected) {

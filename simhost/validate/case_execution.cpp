@@ -86,6 +86,8 @@ class CaseRun {
         try {
             host_.random().reseed(options_.seed);
             host_.loadPlugin(options_.plugin);
+            if (options_.document)
+                host_.document() = *options_.document;
             if (case_.fault)
                 host_.faults().failCall(case_.fault->operation, case_.fault->occurrence, case_.fault->code);
             if (case_.missing)
@@ -290,7 +292,8 @@ class CaseRun {
         bool designs = false;
         for (const auto& step : flow.steps)
             designs = designs || step.kind == Step::Kind::Go;
-        if (designs && host_.document().topLevelArt().size() <= artBefore)
+        // Without pattern swatches there is nothing to design from.
+        if (designs && !host_.document().patterns().empty() && host_.document().topLevelArt().size() <= artBefore)
             fail("the flow sent Go but the plug-in made no new art");
     }
 
@@ -356,7 +359,7 @@ class CaseRun {
     void endurance() {
         const int cycles = case_.cycles;
         const int warmUp = std::max(1, std::min(50, cycles / 10));
-        std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0, artAtWarmUp = 0, stylesAtWarmUp = 0;
+        std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0, artAtWarmUp = 0, stylesAtWarmUp = 0, keptAtWarmUp = 0;
         const std::vector<Step> cycle =
             withReloads({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, cycleSession()},
                          Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
@@ -372,6 +375,7 @@ class CaseRun {
                 residentAtWarmUp = residentBytes();
                 artAtWarmUp = host_.document().topLevelArt().size();
                 stylesAtWarmUp = host_.document().namedStyles().size();
+                keptAtWarmUp = documentToJson(host_.document()).dump().size();
             }
         }
         if (!outcome_.failures.empty())
@@ -391,20 +395,22 @@ class CaseRun {
         if (styles > later)
             fail("the last " + std::to_string(later) + " cycles added " + std::to_string(styles) +
                  " named styles, more than one each");
-        // The document keeps what each cycle designs; anything beyond a generous allowance for it is a leak.
+        // The document keeps what each cycle designs, and the host keeps it twice (the document and the state
+        // undo returns to); its JSON text measures what is kept. Growth well beyond that is a leak.
+        const double kept = static_cast<double>(documentToJson(host_.document()).dump().size() - keptAtWarmUp);
         const double grown = resident > residentAtWarmUp ? double(resident - residentAtWarmUp) : 0.0;
-        const double allowance = 8.0 * 1024 * 1024 + 16.0 * 1024 * static_cast<double>(later);
+        const double allowance = 8.0 * 1024 * 1024 + 4.0 * kept;
         if (resident != 0 && grown > allowance)
             fail("resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
                  std::to_string(later) + " cycles, more than the " + std::to_string(int(allowance / 1024)) +
-                 " KiB the kept art and styles may take");
-        char note[200];
+                 " KiB the kept art and styles may take (" + std::to_string(int(kept / 1024)) + " KiB as JSON)");
+        char note[260];
         std::snprintf(
             note, sizeof note,
             "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f MiB "
-            "after warm-up, %.1f MiB at the end",
-            cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0,
-            double(resident) / 1048576.0);
+            "after warm-up, %.1f MiB at the end; the art and styles kept since %.1f MiB as JSON",
+            cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0, double(resident) / 1048576.0,
+            kept / 1048576.0);
         outcome_.note = note;
     }
 

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "case.hpp"
+
+namespace simhost {
+class Document;
+}
 
 namespace simhost::validate {
 
@@ -29,6 +34,8 @@ struct ExecutionOptions {
     bool keepJournal = false;
     // The longest a hostile record may take through its route.
     double recordSeconds = 1.0;
+    // The document every case starts from (the built-in sample when null).
+    std::shared_ptr<const Document> document;
 };
 
 // Runs the case in this process with a host of its own and checks what it left behind. A fault of the

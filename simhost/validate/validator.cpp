@@ -61,6 +61,7 @@ class Validation {
         runner_.execution.plugin = options.plugin;
         runner_.execution.seed = options.seed;
         runner_.execution.recordSeconds = options.recordSeconds;
+        runner_.execution.document = options.document;
         runner_.timeLimit = options.timeLimit;
         runner_.program = options.program;
         runner_.arguments = options.caseArguments;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "case.hpp"
 #include "report.hpp"
+
+namespace simhost {
+class Document;
+}
 
 namespace simhost::validate {
 
@@ -37,8 +42,9 @@ struct ValidatorOptions {
     uint64_t seed = 1;
     std::chrono::milliseconds timeLimit{10000};
     double recordSeconds = 1.0;
-    std::optional<std::string> only;  // one case id
-    int jobs = 1;                     // cases run at once, each in its own child
+    std::shared_ptr<const Document> document;  // every case's starting document; null for the sample
+    std::optional<std::string> only;           // one case id
+    int jobs = 1;                              // cases run at once, each in its own child
     // Without fork(): this program and the arguments that make it run one case (the id is appended).
     std::filesystem::path program;
     std::vector<std::string> caseArguments;

@@ -164,3 +164,22 @@ TEST_F(ValidateCommand, WhatIsNoPlugInOrNoCaseIsSaidOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// `tesselwright run` says on stderr what the plug-in still holds after Shutdown, not only in the report.
+TEST(RunCommand, SaysWhatThePlugInStillHoldsAfterShutdown) {
+    if (testing_support::tesselwrightProgram().empty())
+        GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
+    const auto out = fs::path(::testing::TempDir()) / "held-run" / "result";
+    const std::string program =
+        "'" + testing_support::tesselwrightProgram().string() + "' run --seed 2 --size 16 ";
+    auto broken = testing_support::runCommand(program + "--plugin '" + brokenPlugin("skips_release").string() +
+                                              "' --out '" + out.string() + "'");
+    EXPECT_THAT(broken.output, HasSubstr("tesselwright: after Shutdown the plug-in still holds"));
+    auto good = testing_support::runCommand(program + "--out '" + out.string() + "'");
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_THAT(good.output, ::testing::Not(HasSubstr("still holds")));
+}
+
+}  // namespace
