@@ -44,4 +44,25 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64
 .ci/compare-wine64.sh build/linux/bin/tesselwright build/win64/bin/tesselwright.exe
 
+step "validate --level 1 under wine64 (each case a fresh start of tesselwright.exe)"
+.ci/validate-wine64.sh build/win64/bin/tesselwright.exe
+
+step "validate --level 2 on the sanitizer build"
+build/linux-asan/bin/tesselwright validate --level 2 --seed 1 --jobs 2
+
+step "fuzz targets: a short run of each from its seed corpus"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+for target in dialog_session resource_readers script_readers; do
+    mkdir -p "build/fuzz/corpus/$target"
+    log="build/fuzz/$target.log"
+    if ! (cd build/fuzz && bin/${target}_fuzz -max_total_time=20 -print_final_stats=1 "corpus/$target" \
+        "../../fuzz/corpus/$target") >"$log" 2>&1; then
+        tail -n 60 "$log" >&2
+        echo "fuzz: $target found a fault (above; the input is in build/fuzz as crash-*)" >&2
+        exit 1
+    fi
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') executions in 20 s"
+done
+
 step "all tests passed"
