@@ -93,4 +93,10 @@ ASErr Host::send(const char* caller, const char* selector, SPMessageData& messag
     return result;
 }
 
+void Host::forgetHistory() {
+    messages_.clear();
+    shown_.clear();
+    dialogs_->forgetNotices();
+}
+
 }  // namespace simhost

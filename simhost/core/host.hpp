@@ -107,6 +107,9 @@ class Host {
     AIFilterParameters& parameters() { return parameters_; }
     std::vector<RegisteredFilter>& filters() { return filters_; }
     const std::vector<MessageRecord>& messages() const { return messages_; }
+    // Forgets the messages sent, the dialogs shown and the toolkit's notices so far; a host that runs for long
+    // (the validator's endurance cycles) keeps only what it still needs.
+    void forgetHistory();
     // Texts that replace entries of the plug-in's string lists, by string id (tests vary the lists with
     // them; an empty text stands for a missing entry).
     std::map<int32_t, std::string>& stringOverrides() { return stringOverrides_; }

@@ -253,6 +253,7 @@ class DialogToolkit {
         onNotice_ = std::move(observer);
     }
     const std::vector<std::string>& notices() const { return notices_; }
+    void forgetNotices() { notices_.clear(); }
 
     // Templates the host knows besides the plug-in's (the plug-in's come first); lets tests run dialogs
     // with no plug-in loaded.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -355,62 +356,64 @@ class CaseRun {
     }
 
     // Full cycles in one process: the host's live memory and this process's resident memory stay flat
-    // after a warm-up; only the art and named styles the design keeps add up.
+    // after a warm-up. Each cycle must add one piece of art and at most one named style; the document is
+    // then put back as it stood after the warm-up, as a user closing the result would, so that what the
+    // design rightly keeps (and the host's copy of it for undo) does not hide a leak among its own growth.
     void endurance() {
         const int cycles = case_.cycles;
         const int warmUp = std::max(1, std::min(50, cycles / 10));
-        std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0, artAtWarmUp = 0, stylesAtWarmUp = 0, keptAtWarmUp = 0;
+        std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0;
+        std::optional<Document> atWarmUp;
         const std::vector<Step> cycle =
             withReloads({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, cycleSession()},
                          Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
         for (int i = 1; i <= cycles && outcome_.failures.empty(); ++i) {
+            const std::size_t artBefore = host_.document().topLevelArt().size();
+            const std::size_t stylesBefore = host_.document().namedStyles().size();
             runSteps(cycle);
+            const std::string when = " (cycle " + std::to_string(i) + ")";
             for (const auto& fault : checkNothingHeld(host_.ledger()))
-                fail(fault + " (cycle " + std::to_string(i) + ")");
+                fail(fault + when);
             fail(checkViolations(host_.ledger()));
-            // The journal of every call would itself grow without end.
+            const std::size_t art = host_.document().topLevelArt().size() - artBefore;
+            const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
+            if (art != 1)
+                fail("a cycle made " + std::to_string(art) + " pieces of art where it makes one" + when);
+            if (styles > 1)
+                fail("a cycle added " + std::to_string(styles) + " named styles, more than one" + when);
+            // The journal of every call and the list of messages would themselves grow without end.
             host_.journal().clear();
+            host_.forgetHistory();
             if (i == warmUp) {
                 liveAtWarmUp = host_.memory().blockCount() + host_.memory().handleCount();
+                atWarmUp.emplace(host_.document());
                 residentAtWarmUp = residentBytes();
-                artAtWarmUp = host_.document().topLevelArt().size();
-                stylesAtWarmUp = host_.document().namedStyles().size();
-                keptAtWarmUp = documentToJson(host_.document()).dump().size();
+            } else if (atWarmUp) {
+                host_.document() = *atWarmUp;
             }
         }
         if (!outcome_.failures.empty())
             return;
         const std::size_t live = host_.memory().blockCount() + host_.memory().handleCount();
         const std::size_t resident = residentBytes();
-        const std::size_t art = host_.document().topLevelArt().size() - artAtWarmUp;
-        const std::size_t styles = host_.document().namedStyles().size() - stylesAtWarmUp;
         const auto later = static_cast<std::size_t>(cycles - warmUp);
         if (live != liveAtWarmUp)
             fail("the host's live memory blocks went from " + std::to_string(liveAtWarmUp) + " after " +
                  std::to_string(warmUp) + " cycles to " + std::to_string(live) + " after " +
                  std::to_string(cycles));
-        if (art != later)
-            fail("the last " + std::to_string(later) + " cycles made " + std::to_string(art) +
-                 " pieces of art where each makes one");
-        if (styles > later)
-            fail("the last " + std::to_string(later) + " cycles added " + std::to_string(styles) +
-                 " named styles, more than one each");
-        // The document keeps what each cycle designs, and the host keeps it twice (the document and the state
-        // undo returns to); its JSON text measures what is kept. Growth well beyond that is a leak.
-        const double kept = static_cast<double>(documentToJson(host_.document()).dump().size() - keptAtWarmUp);
+        // What stays is the allocator's slack: a leak of even a few hundred bytes a cycle exceeds it over the
+        // cycles of level 3 and up.
+        constexpr double kSlack = 4.0 * 1024 * 1024;
         const double grown = resident > residentAtWarmUp ? double(resident - residentAtWarmUp) : 0.0;
-        const double allowance = 8.0 * 1024 * 1024 + 4.0 * kept;
-        if (resident != 0 && grown > allowance)
+        if (resident != 0 && grown > kSlack)
             fail("resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
-                 std::to_string(later) + " cycles, more than the " + std::to_string(int(allowance / 1024)) +
-                 " KiB the kept art and styles may take (" + std::to_string(int(kept / 1024)) + " KiB as JSON)");
-        char note[260];
-        std::snprintf(
-            note, sizeof note,
-            "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f MiB "
-            "after warm-up, %.1f MiB at the end; the art and styles kept since %.1f MiB as JSON",
-            cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0, double(resident) / 1048576.0,
-            kept / 1048576.0);
+                 std::to_string(later) + " cycles, while the document was put back after each");
+        char note[200];
+        std::snprintf(note, sizeof note,
+                      "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f "
+                      "MiB after warm-up, %.1f MiB at the end",
+                      cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0,
+                      double(resident) / 1048576.0);
         outcome_.note = note;
     }
 
