@@ -2,6 +2,8 @@
 // whole dialog flow of the built plug-in (Startup, Get Parameters that makes the record, the record's words
 // overwritten, Get Parameters with the actions and OK, Go, Shutdown). A crash, a sanitizer's report, a bad
 // handle given to the host or anything held after Shutdown is a finding.
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +72,17 @@ simhost::UserAction ifOperable(const simhost::UserAction& action) {
 }
 
 }  // namespace
+
+// The plug-in stays mapped for the whole fuzzing run, as a host keeps a plug-in loaded between documents:
+// libFuzzer reads the coverage counters of every module it has seen after each input, and a library
+// unloaded when an input's host ends would leave it reading unmapped memory.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (dlopen(TESSELWRIGHT_FUZZ_PLUGIN, RTLD_NOW | RTLD_NODELETE) == nullptr) {
+        std::fprintf(stderr, "dialog_session_fuzz: cannot load %s: %s\n", TESSELWRIGHT_FUZZ_PLUGIN, dlerror());
+        std::exit(1);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::vector<simhost::UserAction> menu = actionMenu();
