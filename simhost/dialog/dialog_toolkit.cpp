@@ -225,8 +225,14 @@ Dialog::Dialog(std::string name, int32_t resourceId, ADMRect bounds, ADMUserData
     : name_(std::move(name)), resourceId_(resourceId), bounds_(bounds), userData_(userData) {}
 
 void Dialog::resize(int32_t width, int32_t height) {
-    bounds_.right = bounds_.left + width;
-    bounds_.bottom = bounds_.top + height;
+    // A dialog placed at the end of the coordinate range (a stored place can hold anything) ends there too.
+    auto end = [](int32_t start, int32_t size) {
+        return static_cast<int32_t>(std::clamp(std::int64_t{start} + size,
+                                               std::int64_t{std::numeric_limits<int32_t>::min()},
+                                               std::int64_t{std::numeric_limits<int32_t>::max()}));
+    };
+    bounds_.right = end(bounds_.left, width);
+    bounds_.bottom = end(bounds_.top, height);
 }
 
 void Dialog::move(int32_t dx, int32_t dy) {

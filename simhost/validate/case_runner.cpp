@@ -1,6 +1,7 @@
 #include "case_runner.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 

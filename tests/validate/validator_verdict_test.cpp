@@ -82,11 +82,14 @@ TEST_F(Verdict, ACopyThatSkipsAReleaseIsToldItStillHoldsASuite) {
 TEST_F(Verdict, ACopyThatIgnoresAFailedAcquisitionCrashesInItsOwnProcessAndTheCallIsNamed) {
     auto outcome = runCase(brokenPlugin("ignores_failed_acquisition"), "suite:about/ADM Dialog Suite v3");
     ASSERT_EQ(outcome.failures.size(), 1u) << failures(outcome);
-    EXPECT_THAT(outcome.failures[0], HasSubstr("the case's process crashed"));
 #ifndef __SANITIZE_ADDRESS__
+    EXPECT_THAT(outcome.failures[0], HasSubstr("the case's process crashed"));
     EXPECT_THAT(outcome.failures[0], HasSubstr("last host call before the crash: SPBasicSuite.IsEqual"));
 #else
-    EXPECT_THAT(outcome.failures[0], HasSubstr("AddressSanitizer"));
+    // The sanitizers see the null suite before the processor does: the case ends with their report.
+    EXPECT_THAT(outcome.failures[0],
+                ::testing::AnyOf(HasSubstr("AddressSanitizer"),
+                                 HasSubstr("runtime error: member access within null pointer")));
 #endif
 }
 
