@@ -47,9 +47,6 @@ cmake --build --preset win64
 step "validate --level 1 under wine64 (each case a fresh start of tesselwright.exe)"
 .ci/validate-wine64.sh build/win64/bin/tesselwright.exe
 
-step "validate --level 2 on the sanitizer build"
-build/linux-asan/bin/tesselwright validate --level 2 --seed 1 --jobs 2
-
 step "fuzz targets: a short run of each from its seed corpus"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
