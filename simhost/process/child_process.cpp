@@ -40,6 +40,18 @@ void keepTail(std::string& collected, const char* data, std::size_t size) {
 
 using Clock = std::chrono::steady_clock;
 
+// Takes the first whole line (without its line end, CR LF or LF) out of what the child has written so far.
+std::optional<std::string> takeLine(std::string& pending) {
+    auto end = pending.find('\n');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 }  // namespace
 
 std::string ChildEnd::describe() const {
@@ -297,13 +309,8 @@ std::optional<std::string> ChildProcess::receive(std::chrono::milliseconds timeo
         return std::nullopt;
     auto deadline = Clock::now() + timeout;
     while (true) {
-        if (auto end = state_->pending.find('\n'); end != std::string::npos) {
-            std::string line = state_->pending.substr(0, end);
-            state_->pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        if (auto line = takeLine(state_->pending))
             return line;
-        }
         if (state_->output < 0)
             return std::nullopt;
         if (!state_->awaitOutput(deadline)) {
@@ -650,13 +657,8 @@ std::optional<std::string> ChildProcess::receive(std::chrono::milliseconds timeo
         return std::nullopt;
     auto deadline = Clock::now() + timeout;
     while (true) {
-        if (auto end = state_->pending.find('\n'); end != std::string::npos) {
-            std::string line = state_->pending.substr(0, end);
-            state_->pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        if (auto line = takeLine(state_->pending))
             return line;
-        }
         if (state_->output == nullptr)
             return std::nullopt;
         if (!state_->awaitOutput(deadline)) {
