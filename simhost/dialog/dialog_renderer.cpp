@@ -22,6 +22,7 @@
 
 #include "core/host_error.hpp"
 #include "dialog_toolkit.hpp"
+#include "render/xml_escape.hpp"
 
 namespace simhost {
 
@@ -82,29 +83,6 @@ class Canvas {
 
 // ---- SVG
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string hex(Color c) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", c.r, c.g, c.b);
@@ -144,7 +122,7 @@ class SvgCanvas : public Canvas {
               << hex(style.color) << "\"" << (style.bold ? " font-weight=\"bold\"" : "")
               << (style.italic ? " font-style=\"italic\"" : "")
               << (style.anchor == Anchor::Middle ? " text-anchor=\"middle\"" : "") << " xml:space=\"preserve\">"
-              << escaped(text) << "</text>\n";
+              << render::xmlEscaped(text) << "</text>\n";
     }
 
     // The viewer chooses the font, so the width is an estimate from typical glyph widths of an 11 pixel

@@ -6,6 +6,7 @@
 
 #include "render.hpp"
 #include "render_model.hpp"
+#include "xml_escape.hpp"
 
 namespace simhost::render {
 
@@ -70,30 +71,6 @@ std::string pathData(const Art& art, const Affine& toSvg) {
     if (art.closed)
         d += "Z";
     return d;
-}
-
-// Text for an XML attribute value.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // An XML id made of a name: letters, digits, '-', '_' and '.', never starting with a digit.
@@ -175,7 +152,7 @@ class SvgWriter {
         if (const Art* definition = doc_.art(p.art))
             for (ObjectId child : definition->children)
                 art(child, content, Affine::translate(-p.tile.left, p.tile.top) * kFlip, true);
-        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + escaped(p.name) + "\"" + tileAttributes(p) +
+        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + xmlEscaped(p.name) + "\"" + tileAttributes(p) +
                  ">\n" + content + "</pattern>\n";
     }
 
@@ -197,7 +174,7 @@ class SvgWriter {
         if (known == swatchIds_.end())
             return {};
         std::string id = "fill" + std::to_string(++fills_) + "-" + idFrom(p->name);
-        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + escaped(p->name) + ", fill " +
+        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + xmlEscaped(p->name) + ", fill " +
                  std::to_string(fills_) + "\" xlink:href=\"#" + known->second + "\"" + tileAttributes(*p) +
                  " patternTransform=\"" + matrix(kFlip * *m * kFlip) + "\"/>\n";
         return "url(#" + id + ")";
@@ -261,15 +238,15 @@ class SvgWriter {
         // Art with a style of several fields is one object of the document: a group named after its style.
         bool grouped = !insideTile && style != nullptr && fields.size() > 1;
         if (grouped)
-            out += "<g inkscape:label=\"" + escaped(style->name.empty() ? std::string("art style") : style->name) +
-                   "\">\n";
+            out += "<g inkscape:label=\"" +
+                   xmlEscaped(style->name.empty() ? std::string("art style") : style->name) + "\">\n";
         bool drewAny = false;
         for (std::size_t i = fields.size(); i-- > 0;) {
             const PaintField& f = fields[i];
             auto opacity = detail::fieldOpacity(f);
             if (!opacity)
                 continue;
-            std::string name = grouped ? " inkscape:label=\"" + escaped(label(f, i, fields.size())) + "\"" : "";
+            std::string name = grouped ? " inkscape:label=\"" + xmlEscaped(label(f, i, fields.size())) + "\"" : "";
             if (f.kind == PaintField::Kind::Fill) {
                 std::string fill = paint(f.color, insideTile, "fill");
                 if (fill.empty())
