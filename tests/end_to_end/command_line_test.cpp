@@ -1,15 +1,10 @@
 // The command line as a user meets it: real processes, real files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "support/command_runner.hpp"
@@ -19,38 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using testing_support::CommandOutcome;
+using testing_support::readJson;
+using testing_support::runProgram;
+using testing_support::shellQuoted;
 
-fs::path program() {
-    return testing_support::tesselwrightProgram();
-}
-
-CommandOutcome runProgram(const std::string& arguments) {
-    return testing_support::runCommand("'" + program().string() + "' " + arguments);
-}
-
-nlohmann::json readJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in);
-}
-
-class CommandLine : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (program().empty())
-            GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
-        dir = fs::temp_directory_path() / ("tesselwright-e2e-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-    std::string out(const std::string& stem = "result") const { return "'" + (dir / stem).string() + "'"; }
-
-    fs::path dir;
-};
+class CommandLine : public testing_support::ProgramTest {};
 
 TEST_F(CommandLine, RunWritesPicturesAndAReportThatMatchesTheRecord) {
     CommandOutcome run = runProgram("run --seed 5 --set repeatCount=3 --set baseShape=1 --out " + out());
@@ -78,8 +46,8 @@ TEST_F(CommandLine, SameSeedGivesTheSameReport) {
 
 TEST_F(CommandLine, ScriptedRandomNumbersThatRunOutAreAClearError) {
     std::ofstream(dir / "numbers.txt") << "0.5\n0.25\n";
-    CommandOutcome run = runProgram("run --random '" + (dir / "numbers.txt").string() +
-                                    "' --set randomFrontRotate=1 --set randomFrontScale=1 --set repeatCount=5"
+    CommandOutcome run = runProgram("run --random " + shellQuoted(dir / "numbers.txt") +
+                                    " --set randomFrontRotate=1 --set randomFrontScale=1 --set repeatCount=5"
                                     " --set randomBehindScale=1 --out " +
                                     out());
     EXPECT_NE(run.status, 0);
@@ -97,8 +65,8 @@ TEST_F(CommandLine, ScriptedRandomNumbersAreReadAsEditorsWriteThem) {
         for (int i = 0; i < 200; ++i)
             numbers << "0." << (i * 37 % 100) << "\r\n";
     }
-    CommandOutcome run = runProgram("run --random '" + (dir / "numbers.txt").string() +
-                                    "' --set randomFrontRotate=1 --set repeatCount=5 --out " + out());
+    CommandOutcome run = runProgram("run --random " + shellQuoted(dir / "numbers.txt") +
+                                    " --set randomFrontRotate=1 --set repeatCount=5 --out " + out());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("random numbers came from"), std::string::npos) << run.output;
 }
@@ -108,8 +76,8 @@ TEST_F(CommandLine, FramesShowEveryActionAndReplaceAnEarlierRunsFrames) {
     fs::create_directories(dir / "frames");
     std::ofstream(dir / "frames" / "frame-009.png") << "old";
     std::ofstream(dir / "frames" / "notes.txt") << "mine";
-    CommandOutcome run = runProgram("run --seed 3 --page Size --type 39=2 --frames '" + (dir / "frames").string() +
-                                    "' --out " + out());
+    CommandOutcome run = runProgram("run --seed 3 --page Size --type 39=2 --frames " +
+                                    shellQuoted(dir / "frames") + " --out " + out());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::exists(dir / "frames" / "frame-001-page-size.png"));
     EXPECT_TRUE(fs::exists(dir / "frames" / "frame-002-type-39=2.png"));
@@ -206,7 +174,8 @@ TEST_F(CommandLine, ADrawnSeedIsShownAndRepeatsTheRun) {
 
 TEST_F(CommandLine, InspectShowsWhatAHostReads) {
     CommandOutcome inspect =
-        runProgram("inspect --json '" + (program().parent_path() / "Vrom_Tesselwright.so").string() + "'");
+        runProgram("inspect --json " +
+                   shellQuoted(testing_support::tesselwrightProgram().parent_path() / "Vrom_Tesselwright.so"));
     ASSERT_EQ(inspect.status, 0) << inspect.output;
     EXPECT_NE(inspect.output.find("Yrk <Create>"), std::string::npos);
     EXPECT_NE(inspect.output.find("Tesselwright..."), std::string::npos);
@@ -215,7 +184,7 @@ TEST_F(CommandLine, InspectShowsWhatAHostReads) {
 
 TEST_F(CommandLine, InspectOfAFileThatIsNoPlugInFails) {
     std::ofstream(dir / "junk.aip") << "this is not a library";
-    CommandOutcome inspect = runProgram("inspect '" + (dir / "junk.aip").string() + "'");
+    CommandOutcome inspect = runProgram("inspect " + shellQuoted(dir / "junk.aip"));
     EXPECT_NE(inspect.status, 0);
     EXPECT_NE(inspect.output.find("junk.aip"), std::string::npos) << inspect.output;
 }

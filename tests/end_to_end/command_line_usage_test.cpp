@@ -1,13 +1,11 @@
 // The command line as a newcomer types it: names in any case, values the dialog changed said aloud,
 // frames named for their actions, files where the README says they go.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,36 +17,12 @@ namespace {
 
 using testing_support::CommandOutcome;
 
-nlohmann::json readJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in);
-}
+using testing_support::readJson;
+using testing_support::readText;
+using testing_support::shellQuoted;
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class CommandLineUsage : public ::testing::Test {
+class CommandLineUsage : public testing_support::ProgramTest {
   protected:
-    void SetUp() override {
-        if (testing_support::tesselwrightProgram().empty())
-            GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
-        dir = fs::temp_directory_path() / ("tesselwright-usage-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-
-    std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
-    std::string out(const std::string& stem) const { return quoted(dir / stem); }
-
     // Runs the program in the test's folder; stdout and stderr apart.
     struct Outcome {
         int status = -1;
@@ -57,9 +31,9 @@ class CommandLineUsage : public ::testing::Test {
     };
     Outcome run(const std::string& arguments) const {
         const fs::path errors = dir / "stderr.txt";
-        CommandOutcome outcome = testing_support::runCommand("{ cd " + quoted(dir) + " && " +
-                                                             quoted(testing_support::tesselwrightProgram()) + " " +
-                                                             arguments + " 2>" + quoted(errors) + "; }");
+        CommandOutcome outcome = testing_support::runCommand(
+            "{ cd " + shellQuoted(dir) + " && " + shellQuoted(testing_support::tesselwrightProgram()) + " " +
+            arguments + " 2>" + shellQuoted(errors) + "; }");
         Outcome result{outcome.status, outcome.output, readText(errors)};
         fs::remove(errors);
         return result;
@@ -71,8 +45,6 @@ class CommandLineUsage : public ::testing::Test {
         json.erase("outputs");
         return json;
     }
-
-    fs::path dir;
 };
 
 // Presets, pages and popup entries as people type them do what the exact names do, from the command line

@@ -1,7 +1,6 @@
 // A person's own SVG documents: the samples run, the written design opens in other programs with the same
 // picture and reads back as the same swatches, and bad documents are refused before anything is written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using testing_support::CommandOutcome;
+using testing_support::readJson;
+using testing_support::runProgram;
+using testing_support::shellQuoted;
 
 const char* const kSamples[] = {"tiles", "folk-ornament", "tech-grid"};
 // Pictures compared with other programs' are this many pixels a side.
@@ -31,39 +33,13 @@ fs::path sample(const std::string& name) {
     return fs::path(TESSELWRIGHT_SOURCE_DIR) / "samples" / (name + ".svg");
 }
 
-CommandOutcome runProgram(const std::string& arguments) {
-    return testing_support::runCommand("'" + testing_support::tesselwrightProgram().string() + "' " + arguments);
-}
-
-nlohmann::json readJson(const fs::path& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in);
-}
-
-std::string shellQuoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
 // Whether a program can be found on the PATH.
 bool installed(const std::string& name) {
     return testing_support::runCommand("command -v " + name + " >/dev/null").status == 0;
 }
 
-class Documents : public ::testing::Test {
+class Documents : public testing_support::ProgramTest {
   protected:
-    void SetUp() override {
-        if (testing_support::tesselwrightProgram().empty())
-            GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
-        dir = fs::temp_directory_path() / ("tesselwright-documents-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-
     // Runs the done-when command on a sample; the design is OUT.{svg,png,json} in `dir`.
     void design(const std::string& name, int size = kComparedSize) {
         CommandOutcome run = runProgram("run --document " + shellQuoted(sample(name)) +
@@ -71,8 +47,6 @@ class Documents : public ::testing::Test {
                                         std::to_string(size) + " --out " + shellQuoted(dir / name));
         ASSERT_EQ(run.status, 0) << run.output;
     }
-
-    fs::path dir;
 };
 
 std::vector<std::string> patternLabels(const fs::path& file) {

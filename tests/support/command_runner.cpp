@@ -1,10 +1,16 @@
 #include "command_runner.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
 
 namespace testing_support {
 
@@ -22,9 +28,49 @@ CommandOutcome runCommand(const std::string& commandLine) {
     return outcome;
 }
 
-std::filesystem::path tesselwrightProgram() {
+fs::path tesselwrightProgram() {
     const char* bin = std::getenv("TESSELWRIGHT_BIN");
-    return bin ? std::filesystem::path(bin) : std::filesystem::path();
+    return bin ? fs::path(bin) : fs::path();
+}
+
+CommandOutcome runProgram(const std::string& arguments) {
+    return runCommand(shellQuoted(tesselwrightProgram()) + " " + arguments);
+}
+
+std::string shellQuoted(const fs::path& path) {
+    std::string quoted = "'";
+    for (char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+nlohmann::json readJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+void ProgramTest::SetUp() {
+    if (tesselwrightProgram().empty())
+        GTEST_SKIP() << "TESSELWRIGHT_BIN is not set";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A parameterised test's name holds a '/', which would make a folder inside a folder.
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("tesselwright-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+}
+
+void ProgramTest::TearDown() {
+    if (!dir.empty())
+        fs::remove_all(dir);
 }
 
 }  // namespace testing_support
