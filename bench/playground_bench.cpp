@@ -15,52 +15,33 @@
 #include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
-#include "document/document.hpp"
 #include "playground/dialog_state.hpp"
 #include "playground/playground_server.hpp"
-#include "report/parameter_record.hpp"
+#include "support/preview_session.hpp"
 
 namespace {
 
-constexpr const char* kDialogName = "Vrom_Tesselwright";
-
 void BM_WorkerDragStep(benchmark::State& state) {
     simhost::Host host;
-    host.loadPlugin(TESSELWRIGHT_PLUGIN_PATH);
-    if (host.startup() != kNoErr) {
-        state.SkipWithError("the plug-in did not start");
+    if (!bench_support::startWithPreview(host, state, 40))
         return;
-    }
-    host.dialogs().script(kDialogName, {simhost::UserAction::cancel()});
-    host.getParameters();
-    if (host.parameters() == nullptr) {
-        state.SkipWithError("no parameter record");
-        return;
-    }
-    simhost::setParameter(host.parameters(), "repeatCount=40");
-    simhost::setParameter(host.parameters(), "preview=1");
     std::size_t bytes = 0;
-    host.dialogs().script(kDialogName,
-                          {simhost::UserAction::run([&](simhost::Dialog& dialog) {
-                               int step = 0;
-                               for (auto _ : state) {
-                                   auto drag = simhost::UserAction::drag(160, {step++ % 2 == 0 ? 550 : 560, 300});
-                                   drag.perform(dialog, host.dialogs());
-                                   nlohmann::json line{
-                                       {"phase", "open"},
-                                       {"dialog", simhost::playground::dialogState(dialog)},
-                                       {"document", simhost::playground::documentState(host.document())}};
-                                   bytes += line.dump().size();
-                                   state.PauseTiming();
-                                   host.journal().clear();
-                                   state.ResumeTiming();
-                               }
-                           }),
-                           simhost::UserAction::ok()});
-    if (host.getParameters() != kNoErr || !host.failures().empty()) {
-        state.SkipWithError("the dialog run failed");
+    bool ran = bench_support::runDialog(host, state, [&](simhost::Dialog& dialog) {
+        int step = 0;
+        for (auto _ : state) {
+            auto drag = simhost::UserAction::drag(160, {step++ % 2 == 0 ? 550 : 560, 300});
+            drag.perform(dialog, host.dialogs());
+            nlohmann::json line{{"phase", "open"},
+                                {"dialog", simhost::playground::dialogState(dialog)},
+                                {"document", simhost::playground::documentState(host.document())}};
+            bytes += line.dump().size();
+            state.PauseTiming();
+            host.journal().clear();
+            state.ResumeTiming();
+        }
+    });
+    if (!ran || !bench_support::builtPreview(host, state, 40))
         return;
-    }
     state.counters["line_bytes"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
