@@ -38,6 +38,8 @@ cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan
 ctest --preset linux-asan -j2
 
+step "validate --level 2 on the sanitizer build (one job: a sanitizer build forks its cases from one thread)"
+build/linux-asan/bin/tesselwright validate --level 2 --seed 1 --jobs 1
 
 step "win64: tesselwright.exe under wine64 agrees with the Linux build"
 cmake --preset win64 >/dev/null

@@ -36,6 +36,7 @@ struct ValidateOptions {
     double timeout = 10;
     int jobs = 1;
     std::optional<std::string> caseProcess;
+    bool caseJournal = false;
     DocumentOptions document;
 };
 
@@ -68,7 +69,7 @@ void runValidate(const ValidateOptions& options) {
 
     if (options.caseProcess) {
         // One case of a validation started as a program of its own (where there is no fork).
-        v::ExecutionOptions execution{options.plugin, seed, false, validator.recordSeconds,
+        v::ExecutionOptions execution{options.plugin, seed, options.caseJournal, validator.recordSeconds,
                                       startingDocument(options.document)};
         setExitCode(v::caseProcessMain(v::parseCase(*options.caseProcess, seed), execution));
         return;
@@ -81,8 +82,8 @@ void runValidate(const ValidateOptions& options) {
     validator.only = options.only;
     validator.jobs = options.jobs;
     validator.program = simhost::currentProgram();
-    validator.caseArguments = {"validate", "--plugin",           options.plugin.string(),
-                               "--seed",   std::to_string(seed), "--case-process"};
+    validator.caseArguments =
+        v::caseProgramArguments(options.plugin, seed, options.document.file, options.document.current);
     const bool defaultPlugin = options.plugin == defaultPluginPath();
     validator.replay = [&](const std::string& id) {
         std::string command =
@@ -152,6 +153,7 @@ void addValidateCommand(CLI::App& app) {
         ->capture_default_str();
     addDocumentOptions(*validate, options->document);
     validate->add_option("--case-process", options->caseProcess)->group("");
+    validate->add_flag("--case-journal", options->caseJournal)->group("");
 
     validate->callback([options] { runValidate(*options); });
 }

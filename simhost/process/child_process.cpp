@@ -130,6 +130,24 @@ struct ChildProcess::State {
         }
     }
 
+    bool outputOpen() const { return output >= 0; }
+
+    // Reads what is there (after awaitOutput); false at the end of the output.
+    bool readSome(std::string& into) {
+        char buffer[8192];
+        while (true) {
+            ssize_t n = ::read(output, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                closeFd(output);
+                return false;
+            }
+            into.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+
     // Waits until the output has data or closes, or the deadline passes, collecting standard error
     // meanwhile so that a child writing much of it never blocks. False when the deadline passed.
     bool awaitOutput(Clock::time_point deadline) {
@@ -303,59 +321,6 @@ void ChildProcess::closeInput() {
         state_->closeFd(state_->input);
 }
 
-std::optional<std::string> ChildProcess::receive(std::chrono::milliseconds timeout) {
-    timedOut_ = false;
-    if (!state_)
-        return std::nullopt;
-    auto deadline = Clock::now() + timeout;
-    while (true) {
-        if (auto line = takeLine(state_->pending))
-            return line;
-        if (state_->output < 0)
-            return std::nullopt;
-        if (!state_->awaitOutput(deadline)) {
-            timedOut_ = true;
-            return std::nullopt;
-        }
-        char buffer[8192];
-        ssize_t n = ::read(state_->output, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            state_->closeFd(state_->output);
-            if (state_->pending.empty())
-                return std::nullopt;
-            // A last line without its line end is still a line.
-            state_->pending += '\n';
-            continue;
-        }
-        state_->pending.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-std::string ChildProcess::receiveAll(std::chrono::milliseconds timeout) {
-    timedOut_ = false;
-    if (!state_)
-        return {};
-    auto deadline = Clock::now() + timeout;
-    std::string text = std::exchange(state_->pending, {});
-    while (state_->output >= 0) {
-        if (!state_->awaitOutput(deadline)) {
-            timedOut_ = true;
-            break;
-        }
-        char buffer[8192];
-        ssize_t n = ::read(state_->output, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            state_->closeFd(state_->output);
-        else
-            text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 ChildEnd ChildProcess::wait(std::chrono::milliseconds timeout) {
     if (!state_)
         return ChildEnd{ChildEnd::Kind::Exited, -1};
@@ -488,6 +453,8 @@ struct ChildProcess::State {
             pause = std::min(pause * 2, std::chrono::microseconds(5000));
         }
     }
+
+    bool outputOpen() const { return output != nullptr; }
 
     // Reads what is there (after awaitOutput); false at the end of the output.
     bool readSome(std::string& into) {
@@ -651,44 +618,6 @@ void ChildProcess::closeInput() {
         State::closeHandle(state_->input);
 }
 
-std::optional<std::string> ChildProcess::receive(std::chrono::milliseconds timeout) {
-    timedOut_ = false;
-    if (!state_)
-        return std::nullopt;
-    auto deadline = Clock::now() + timeout;
-    while (true) {
-        if (auto line = takeLine(state_->pending))
-            return line;
-        if (state_->output == nullptr)
-            return std::nullopt;
-        if (!state_->awaitOutput(deadline)) {
-            timedOut_ = true;
-            return std::nullopt;
-        }
-        if (!state_->readSome(state_->pending)) {
-            if (state_->pending.empty())
-                return std::nullopt;
-            state_->pending += '\n';  // a last line without its line end is still a line
-        }
-    }
-}
-
-std::string ChildProcess::receiveAll(std::chrono::milliseconds timeout) {
-    timedOut_ = false;
-    if (!state_)
-        return {};
-    auto deadline = Clock::now() + timeout;
-    std::string text = std::exchange(state_->pending, {});
-    while (state_->output != nullptr) {
-        if (!state_->awaitOutput(deadline)) {
-            timedOut_ = true;
-            break;
-        }
-        state_->readSome(text);
-    }
-    return text;
-}
-
 ChildEnd ChildProcess::wait(std::chrono::milliseconds timeout) {
     if (!state_)
         return ChildEnd{ChildEnd::Kind::Exited, -1};
@@ -746,6 +675,44 @@ std::filesystem::path currentProgram() {
 }
 
 #endif  // _WIN32
+
+std::optional<std::string> ChildProcess::receive(std::chrono::milliseconds timeout) {
+    timedOut_ = false;
+    if (!state_)
+        return std::nullopt;
+    auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (auto line = takeLine(state_->pending))
+            return line;
+        if (!state_->outputOpen())
+            return std::nullopt;
+        if (!state_->awaitOutput(deadline)) {
+            timedOut_ = true;
+            return std::nullopt;
+        }
+        if (!state_->readSome(state_->pending)) {
+            if (state_->pending.empty())
+                return std::nullopt;
+            state_->pending += '\n';  // a last line without its line end is still a line
+        }
+    }
+}
+
+std::string ChildProcess::receiveAll(std::chrono::milliseconds timeout) {
+    timedOut_ = false;
+    if (!state_)
+        return {};
+    auto deadline = Clock::now() + timeout;
+    std::string text = std::exchange(state_->pending, {});
+    while (state_->outputOpen()) {
+        if (!state_->awaitOutput(deadline)) {
+            timedOut_ = true;
+            break;
+        }
+        state_->readSome(text);
+    }
+    return text;
+}
 
 ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;

@@ -12,12 +12,23 @@
 #ifndef _WIN32
 #include <unistd.h>
 #include <csignal>
-#include <cstring>
 #endif
 
 namespace simhost::validate {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 // A plain crash says nothing of where it happened; the journal's last entry says which host call the
@@ -68,6 +79,21 @@ std::string reportSummary(const std::string& errorOutput) {
 
 }  // namespace
 
+bool forksCases(int threads) {
+    return ChildProcess::canFork() && (threads <= 1 || !kAddressSanitizer);
+}
+
+std::vector<std::string> caseProgramArguments(const std::filesystem::path& plugin, uint64_t seed,
+                                              const std::optional<std::filesystem::path>& document,
+                                              const std::string& current) {
+    std::vector<std::string> arguments = {"validate", "--plugin", plugin.string(), "--seed", std::to_string(seed)};
+    if (document)
+        arguments.insert(arguments.end(), {"--document", document->string()});
+    if (!current.empty())
+        arguments.insert(arguments.end(), {"--current", current});
+    return arguments;
+}
+
 std::string describeAbnormalEnd(const std::string& how, const std::string& errorOutput) {
     std::string text = "the case's process " + how;
     std::string summary = reportSummary(errorOutput);
@@ -88,11 +114,13 @@ CaseOutcome runIsolated(const Case& c, const RunnerOptions& options) {
     childOptions.collectErrorOutput = true;
     std::optional<ChildProcess> child;
     try {
-        if constexpr (ChildProcess::canFork()) {
+        if (options.fork) {
             child.emplace(ChildProcess::fork([&] { return caseProcessMain(c, options.execution); }, childOptions));
         } else {
             auto arguments = options.arguments;
-            arguments.push_back(c.id());
+            arguments.insert(arguments.end(), {"--case-process", c.id()});
+            if (options.execution.keepJournal)
+                arguments.push_back("--case-journal");
             child.emplace(ChildProcess::start(options.program, arguments, childOptions));
         }
     } catch (const HostError& error) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,14 +12,28 @@
 
 namespace simhost::validate {
 
+// Whether cases run in a forked copy of this process (cheap) rather than a fresh start of the program, when
+// `threads` run cases at once. Windows has no fork. A fork from a process with several threads copies only
+// the forking one, and AddressSanitizer's allocator may be locked by another at that moment: the copy then
+// waits forever on its first allocation. So sanitizer builds fork only from a single thread.
+bool forksCases(int threads = 1);
+
 struct RunnerOptions {
     ExecutionOptions execution;
     std::chrono::milliseconds timeLimit{10000};
-    // Where fork() is not available the runner starts this program again with these arguments and the
-    // case's id appended; it must run the one case and print its outcome line (see caseProcessMain).
+    bool fork = forksCases();
+    // Without fork the runner starts this program with these arguments, then `--case-process` and the case's
+    // id (and `--case-journal` when the journal is kept); it must run the one case and print its outcome
+    // line (see caseProcessMain).
     std::filesystem::path program;
     std::vector<std::string> arguments;
 };
+
+// The arguments of `tesselwright validate` that make a fresh start of the program run its cases as this
+// validation does: the same plug-in, seed and starting document.
+std::vector<std::string> caseProgramArguments(const std::filesystem::path& plugin, uint64_t seed,
+                                              const std::optional<std::filesystem::path>& document,
+                                              const std::string& current);
 
 // Runs the case in a child process, so that a crash, a hang or a sanitizer's report of the plug-in ends
 // the child and becomes a failure with a sentence, never the validator's end.

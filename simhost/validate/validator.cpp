@@ -63,6 +63,7 @@ class Validation {
         runner_.execution.recordSeconds = options.recordSeconds;
         runner_.execution.document = options.document;
         runner_.timeLimit = options.timeLimit;
+        runner_.fork = forksCases(std::max(1, options.jobs));
         runner_.program = options.program;
         runner_.arguments = options.caseArguments;
         report_.plugin = options.plugin.string();
@@ -131,7 +132,7 @@ class Validation {
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0, failed = 0;
-        // Each worker takes the next case and runs it in a child of its own; children are forked from this
+        // Each worker takes the next case and runs it in a child of its own; children are started from this
         // process only, and nothing in it but the workers runs meanwhile.
         auto work = [&] {
             for (std::size_t i = next++; i < cases.size(); i = next++) {

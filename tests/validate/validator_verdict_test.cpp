@@ -11,6 +11,7 @@
 
 #include "support/command_runner.hpp"
 #include "support/plugin_host.hpp"
+#include "svg/svg_reader.hpp"
 #include "validate/case_runner.hpp"
 #include "validate/hostile_records.hpp"
 
@@ -32,6 +33,9 @@ v::CaseOutcome runCase(const fs::path& plugin, const std::string& id,
     options.execution.seed = 3;
     options.execution.recordSeconds = 5;
     options.timeLimit = limit;
+    // Builds that do not fork start the program, as the validate command does.
+    options.program = testing_support::tesselwrightProgram();
+    options.arguments = v::caseProgramArguments(plugin, 3, std::nullopt, "");
     return v::runIsolated(v::parseCase(id, 3), options);
 }
 
@@ -118,6 +122,32 @@ class ValidateCommand : public Verdict {
         fs::create_directories(folder);
     }
 };
+
+// Where cases cannot be forked (Windows, sanitizer builds) each starts as a fresh program: it must find the
+// same document and hand back the same journal, or the sweep has nothing to sweep.
+TEST_F(ValidateCommand, ACaseStartedAsAFreshProgramSeesWhatAForkedOneSees) {
+    const fs::path sample = fs::path(TESSELWRIGHT_SOURCE_DIR) / "samples" / "tiles.svg";
+    for (const std::optional<fs::path>& document : {std::optional<fs::path>(), std::optional<fs::path>(sample)}) {
+        SCOPED_TRACE(document ? document->string() : "the built-in sample");
+        v::RunnerOptions options;
+        options.execution.plugin = testing_support::pluginPath();
+        options.execution.seed = 3;
+        options.execution.keepJournal = true;
+        if (document)
+            options.execution.document =
+                std::make_shared<const simhost::Document>(simhost::svg::readSvgFile(*document).document);
+        options.program = testing_support::tesselwrightProgram();
+        options.arguments = v::caseProgramArguments(options.execution.plugin, 3, document, "");
+        std::vector<v::CaseOutcome> outcomes;
+        for (bool fork : {true, false}) {
+            options.fork = fork;
+            outcomes.push_back(v::runIsolated(v::parseCase("flow:dialog-ok", 3), options));
+            EXPECT_TRUE(outcomes.back().failures.empty()) << failures(outcomes.back());
+        }
+        EXPECT_FALSE(outcomes[0].journal.empty());
+        EXPECT_EQ(outcomes[0].journal, outcomes[1].journal);
+    }
+}
 
 TEST_F(ValidateCommand, LevelOnePassesAndWritesItsReport) {
     auto json = folder / "level1.json";
