@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs tesselwright.exe validate --level 1 under wine64 against the win64 plug-in beside it. Without fork(),
-# each case is a fresh start of tesselwright.exe with --only, through the Windows side of the child-process
-# code.
+# each case is a fresh start of tesselwright.exe, through the Windows side of the child-process code.
 set -euo pipefail
 windows_bin=${1:?usage: validate-wine64.sh WINDOWS_TESSELWRIGHT_EXE}
 wine=$(command -v wine64 || true)
