@@ -152,24 +152,258 @@ std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
     return rb | ag;
 }
 
+// a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
+std::uint32_t mixed(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    if (a == b || f == 0)
+        return a;
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+#ifdef __SSE2__
+// The same for four pairs of pixels at once: each pixel's red and blue (and alpha and green) sit in the two
+// 16-bit halves of a lane, where a product with a weight up to 256 fits. `f` holds each lane's weight in
+// both halves, `g` 256 minus it.
+[[gnu::always_inline]] inline __m128i mixedFour(__m128i a, __m128i b, __m128i g, __m128i f) {
+    const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i rb =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), g), _mm_mullo_epi16(_mm_and_si128(b, low), f));
+    const __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(a, 8), low), g),
+                                     _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(b, 8), low), f));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ag, high));
+}
+
+// The weights of four 16.16 positions (8 bits of their fraction), each in both halves of its lane.
+[[gnu::always_inline]] inline __m128i weightsFour(__m128i positions) {
+    const __m128i f = _mm_and_si128(_mm_srli_epi32(positions, 8), _mm_set1_epi32(0xFF));
+    return _mm_or_si128(f, _mm_slli_epi32(f, 16));
+}
+
+// The pixel at each index and its right neighbour, sorted into the left pixels and the right ones: each
+// pair is one 8-byte load.
+[[gnu::always_inline]] inline void pairsFour(const std::uint32_t* pixels, const std::int32_t (&index)[4],
+                                             __m128i& left, __m128i& right) {
+    const __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[0]));
+    const __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[1]));
+    const __m128i p2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[2]));
+    const __m128i p3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + index[3]));
+    const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1));
+    const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
+    left = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+#endif
+
+// One coordinate of a walk through a tile raster, in 16.16 fixed point, kept within one period of the
+// raster: each step is less than a period, so one subtraction brings a position back.
+struct Coordinate {
+    Coordinate(std::int64_t start, std::int64_t stepSize, std::int64_t periodLength)
+        : at(start), step(stepSize), period(periodLength) {}
+
+    std::int64_t at, step, period;
+
+    void next() {
+        at += step;
+        if (at >= period)
+            at -= period;
+    }
+#ifdef __SSE2__
+    // Four positions at a time; `at` follows again after endFour.
+    __m128i lanes{}, stepFour{}, periods{}, last{};
+
+    void startFour() {
+        alignas(16) std::int32_t first[4];
+        for (std::int32_t& lane : first) {
+            lane = static_cast<std::int32_t>(at);
+            next();
+        }
+        lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
+        stepFour = _mm_set1_epi32(static_cast<std::int32_t>(4 * step % period));
+        periods = _mm_set1_epi32(static_cast<std::int32_t>(period));
+        last = _mm_set1_epi32(static_cast<std::int32_t>(period - 1));
+    }
+    void nextFour() {
+        lanes = _mm_add_epi32(lanes, stepFour);
+        lanes = _mm_sub_epi32(lanes, _mm_and_si128(_mm_cmpgt_epi32(lanes, last), periods));
+    }
+    void endFour() {
+        at = _mm_cvtsi128_si32(lanes);
+    }
+#endif
+};
+
+// Samples anywhere in the raster: the four pixels right of and below the position, mixed by its fraction.
+struct PlaneWalk {
+    const std::uint32_t* pixels;  // padded (see TileWalk)
+    std::int64_t stride;
+    Coordinate u, v;
+
+    std::uint32_t one() const {
+        const std::uint32_t* top = pixels + (v.at >> 16) * stride + (u.at >> 16);
+        const std::uint32_t* bottom = top + stride;
+        const auto fx = static_cast<std::uint32_t>((u.at >> 8) & 0xFF),
+                   fy = static_cast<std::uint32_t>((v.at >> 8) & 0xFF);
+        return mixed(mixed(top[0], top[1], fx), mixed(bottom[0], bottom[1], fx), fy);
+    }
+    void next() {
+        u.next();
+        v.next();
+    }
+#ifdef __SSE2__
+    [[gnu::always_inline]] inline __m128i four() const {
+        // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
+        const __m128i toIndex = _mm_set1_epi32(static_cast<std::int32_t>(1 | (stride << 16)));
+        const __m128i place = _mm_or_si128(_mm_srli_epi32(u.lanes, 16),
+                                           _mm_and_si128(v.lanes, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))));
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(place, toIndex));
+        __m128i topLeft, topRight, bottomLeft, bottomRight;
+        pairsFour(pixels, index, topLeft, topRight);
+        pairsFour(pixels + stride, index, bottomLeft, bottomRight);
+        const __m128i fx = weightsFour(u.lanes), fy = weightsFour(v.lanes), whole = _mm_set1_epi32(0x01000100);
+        const __m128i gx = _mm_sub_epi16(whole, fx), gy = _mm_sub_epi16(whole, fy);
+        return mixedFour(mixedFour(topLeft, topRight, gx, fx), mixedFour(bottomLeft, bottomRight, gx, fx), gy, fy);
+    }
+    void startFour() {
+        u.startFour();
+        v.startFour();
+    }
+    void nextFour() {
+        u.nextFour();
+        v.nextFour();
+    }
+    void endFour() {
+        u.endFour();
+        v.endFour();
+    }
+#endif
+};
+
+// Samples along one line of pixels, `line[period]` a copy of `line[0]`: mixed between neighbours where
+// the positions fall between pixels, else read as they are.
+template <bool kBetween>
+struct LineWalk {
+    const std::uint32_t* line;
+    Coordinate at;
+
+    std::uint32_t one() const {
+        const std::uint32_t* p = line + (at.at >> 16);
+        if constexpr (kBetween)
+            return mixed(p[0], p[1], static_cast<std::uint32_t>((at.at >> 8) & 0xFF));
+        else
+            return p[0];
+    }
+    void next() { at.next(); }
+#ifdef __SSE2__
+    [[gnu::always_inline]] inline __m128i four() const {
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srli_epi32(at.lanes, 16));
+        if constexpr (kBetween) {
+            __m128i left, right;
+            pairsFour(line, index, left, right);
+            const __m128i f = weightsFour(at.lanes);
+            return mixedFour(left, right, _mm_sub_epi16(_mm_set1_epi32(0x01000100), f), f);
+        } else {
+            // Gathered lane by lane: a wide load of four narrow stores would wait for all of them.
+            return _mm_set_epi32(static_cast<int>(line[index[3]]), static_cast<int>(line[index[2]]),
+                                 static_cast<int>(line[index[1]]), static_cast<int>(line[index[0]]));
+        }
+    }
+    void startFour() {
+        at.startFour();
+    }
+    void nextFour() {
+        at.nextFour();
+    }
+    void endFour() {
+        at.endFour();
+    }
+#endif
+};
+
+// Multiplies a walk's samples into `to`, `width` pixels, each sample scaled by `cover`, the shape's coverage
+// there, with pixman's multiply arithmetic. Uncovered pixels are stepped over unread.
+template <class Walk>
+void multiplyWalk(Walk& walk, int width, const unsigned char* cover, std::uint32_t* to) {
+    int x = 0;
+#ifdef __SSE2__
+    walk.startFour();
+    for (; x + 4 <= width; x += 4) {
+        std::uint32_t coverage;
+        std::memcpy(&coverage, cover + x, 4);
+        if (coverage != 0) {
+            __m128i sources = walk.four();
+            if (coverage != 0xFFFFFFFFu) {
+                alignas(16) std::uint32_t p[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
+                for (int lane = 0; lane < 4; ++lane)
+                    p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+            }
+            auto* at = reinterpret_cast<__m128i*>(to + x);
+            _mm_storeu_si128(at, multipliedFour(sources, _mm_loadu_si128(at)));
+        }
+        walk.nextFour();
+    }
+    walk.endFour();
+#endif
+    for (; x < width; ++x) {
+        if (cover[x] != 0)
+            to[x] = multiplied(cover[x] == 0xFF ? walk.one() : scaled(walk.one(), cover[x]), to[x]);
+        walk.next();
+    }
+}
+
+// `out[k]` = `first[k]` mixed with `second[k]` by f / 256, for k from `from` to `to`.
+void mixLines(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t f, std::int64_t from,
+              std::int64_t to, std::uint32_t* out) {
+    std::int64_t k = from;
+#ifdef __SSE2__
+    const __m128i fs = _mm_set1_epi16(static_cast<short>(f)), gs = _mm_set1_epi16(static_cast<short>(256 - f));
+    for (; k + 4 <= to; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         mixedFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + k)), gs, fs));
+#endif
+    for (; k < to; ++k)
+        out[k] = mixed(first[k], second[k], f);
+}
+
 // One pattern layer's walk through its tile raster: each page pixel's centre is taken to the raster in
 // 16.16 fixed point and the four raster pixels around it are mixed by their distance (bilinear, as
 // cairo's filters do), so that edges inside a tile come out smooth as in a browser. Positions are kept
 // within one period of the raster as they step along a row, so that the small raster, not a page-sized
 // sheet of it, is read: it stays in the processor's cache.
+//
+// Most layers are not turned, or turned by right angles: a row of the page then runs along one row (or
+// column) of the raster, at the same place across it. That pair of raster lines is mixed once for the
+// row, and the page's pixels need only read the mix; where they also fall on the raster's pixel centres,
+// as at the raster's own scale on a whole-pixel offset, each reads one pixel, with no mixing at all.
 class TileWalk {
   public:
     // `padded` is the raster (at most kMaxTileSide pixels a side) with its first column repeated after its
     // last and its first row after its last, `width` + 1 pixels to a row: the four pixels around any
-    // position are then two neighbouring pairs, one row apart, and no sample needs to wrap.
-    TileWalk(const std::uint32_t* padded, int width, int height, const Affine& toRaster)
+    // position are then two neighbouring pairs, one row apart, and no sample needs to wrap. `columns` is
+    // the padded raster turned, its columns as rows of `height` + 1 pixels; it is read only where
+    // readsColumns says so, and may be null elsewhere.
+    TileWalk(const std::uint32_t* padded, const std::uint32_t* columns, int width, int height,
+             const Affine& toRaster)
         : pixels_(padded),
-          stride_(width + 1),
-          periodU_(static_cast<std::int64_t>(width) << 16),
-          periodV_(static_cast<std::int64_t>(height) << 16),
-          stepU_(wrapped(fixed(toRaster.a), periodU_)),
-          stepV_(wrapped(fixed(toRaster.b), periodV_)),
+          columns_(columns),
+          width_(width),
+          height_(height),
+          stepU_(wrapped(fixed(toRaster.a), periodU())),
+          stepV_(wrapped(fixed(toRaster.b), periodV())),
+          way_(wayOf(stepU_, stepV_)),
           toRaster_(toRaster) {}
+
+    // Whether a walk under `toRaster` runs along the columns of a raster of that size.
+    static bool readsColumns(int width, int height, const Affine& toRaster) {
+        return wayOf(wrapped(fixed(toRaster.a), static_cast<std::int64_t>(width) << 16),
+                     wrapped(fixed(toRaster.b), static_cast<std::int64_t>(height) << 16)) == Way::AlongColumns;
+    }
 
     // Multiplies the layer into `to`, the page's pixels `left` to `left + width` of row `y`, each sample
     // scaled by `cover`, the shape's coverage there, with pixman's multiply arithmetic.
@@ -177,140 +411,85 @@ class TileWalk {
         double startU, startV;
         toRaster_.apply(left + 0.5, y + 0.5, startU, startV);
         // Positions are kept half a pixel back: they then name the upper left of the four pixels mixed.
-        std::int64_t u = wrapped(fixed(startU) - 0x8000, periodU_), v = wrapped(fixed(startV) - 0x8000, periodV_);
-        // Each step is less than a period, so one subtraction brings a position back.
-        auto sample = [&](std::uint32_t coverage) {
-            std::uint32_t pixel = 0;
-            if (coverage != 0) {
-                pixel = bilinear(u, v);
-                if (coverage != 0xFF)
-                    pixel = scaled(pixel, coverage);
-            }
-            u += stepU_;
-            if (u >= periodU_)
-                u -= periodU_;
-            v += stepV_;
-            if (v >= periodV_)
-                v -= periodV_;
-            return pixel;
-        };
-        int x = 0;
-#ifdef __SSE2__
-        // Four positions at a time. Each position's row and column fit one 16-bit half of a lane, and one
-        // multiply-add gives the pixel's index.
-        const __m128i stepU4 = _mm_set1_epi32(static_cast<std::int32_t>(4 * stepU_ % periodU_));
-        const __m128i stepV4 = _mm_set1_epi32(static_cast<std::int32_t>(4 * stepV_ % periodV_));
-        const __m128i periodUs = _mm_set1_epi32(static_cast<std::int32_t>(periodU_));
-        const __m128i periodVs = _mm_set1_epi32(static_cast<std::int32_t>(periodV_));
-        const __m128i lastU = _mm_set1_epi32(static_cast<std::int32_t>(periodU_ - 1));
-        const __m128i lastV = _mm_set1_epi32(static_cast<std::int32_t>(periodV_ - 1));
-        alignas(16) std::int32_t lanes[2][4];
-        for (int lane = 0; lane < 4; ++lane) {
-            lanes[0][lane] = static_cast<std::int32_t>(u);
-            lanes[1][lane] = static_cast<std::int32_t>(v);
-            sample(0);
+        const Coordinate u{wrapped(fixed(startU) - 0x8000, periodU()), stepU_, periodU()};
+        const Coordinate v{wrapped(fixed(startV) - 0x8000, periodV()), stepV_, periodV()};
+        switch (way_) {
+            case Way::AlongRows:
+                alongLine(pixels_, width_ + 1, v.at, u, width, cover, to);
+                return;
+            case Way::AlongColumns:
+                alongLine(columns_, height_ + 1, u.at, v, width, cover, to);
+                return;
+            case Way::Plane:
+                break;
         }
-        __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[0]));
-        __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[1]));
-        for (; x + 4 <= width; x += 4) {
-            std::uint32_t coverage;
-            std::memcpy(&coverage, cover + x, 4);
-            if (coverage != 0) {
-                __m128i sources = bilinearFour(us, vs);
-                if (coverage != 0xFFFFFFFFu) {
-                    alignas(16) std::uint32_t p[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
-                    for (int lane = 0; lane < 4; ++lane)
-                        p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
-                    sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-                }
-                auto* at = reinterpret_cast<__m128i*>(to + x);
-                _mm_storeu_si128(at, multipliedFour(sources, _mm_loadu_si128(at)));
-            }
-            us = _mm_add_epi32(us, stepU4);
-            us = _mm_sub_epi32(us, _mm_and_si128(_mm_cmpgt_epi32(us, lastU), periodUs));
-            vs = _mm_add_epi32(vs, stepV4);
-            vs = _mm_sub_epi32(vs, _mm_and_si128(_mm_cmpgt_epi32(vs, lastV), periodVs));
-        }
-        u = _mm_cvtsi128_si32(us);
-        v = _mm_cvtsi128_si32(vs);
-#endif
-        for (; x < width; ++x)
-            to[x] = multiplied(sample(cover[x]), to[x]);
+        PlaneWalk walk{pixels_, width_ + 1, u, v};
+        multiplyWalk(walk, width, cover, to);
     }
 
   private:
-    // The four pixels right of and below the position, mixed by its fraction (8 bits each way); the
-    // tiling wraps at the raster's edges.
-    std::uint32_t bilinear(std::int64_t u, std::int64_t v) const {
-        const std::uint32_t* top = pixels_ + (v >> 16) * stride_ + (u >> 16);
-        const std::uint32_t* bottom = top + stride_;
-        const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF),
-                   fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-        return mix(mix(top[0], top[1], fx), mix(bottom[0], bottom[1], fx), fy);
-    }
-    // a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
-    static std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-        if (a == b || f == 0)
-            return a;
-        const std::uint32_t g = 256 - f;
-        const std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-        const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
-        return rb | ag;
+    enum class Way { Plane, AlongRows, AlongColumns };
+
+    static Way wayOf(std::int64_t stepU, std::int64_t stepV) {
+        if (stepV == 0)
+            return Way::AlongRows;
+        return stepU == 0 ? Way::AlongColumns : Way::Plane;
     }
 
-#ifdef __SSE2__
-    // The same for four positions, the mixing done on all four at once: each pixel's red and blue (and
-    // alpha and green) sit in the two 16-bit halves of a lane, where a product with a weight up to 256 fits.
-    [[gnu::always_inline]] inline __m128i bilinearFour(__m128i us, __m128i vs) const {
-        // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
-        const __m128i toIndex = _mm_set1_epi32(static_cast<std::int32_t>(1 | (stride_ << 16)));
-        const __m128i place =
-            _mm_or_si128(_mm_srli_epi32(us, 16), _mm_and_si128(vs, _mm_set1_epi32(static_cast<int>(0xFFFF0000u))));
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(place, toIndex));
-        // Each pair of neighbours is one 8-byte load; the pairs are then sorted into left and right pixels.
-        __m128i pair[2][4];
-        for (int lane = 0; lane < 4; ++lane) {
-            const std::uint32_t* at = pixels_ + index[lane];
-            pair[0][lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-            pair[1][lane] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride_));
+    // A row's walk along the line at `across` of `lines` (`stride` pixels each, the last a copy of the
+    // first), `along` being the position on it.
+    static void alongLine(const std::uint32_t* lines, std::int64_t stride, std::int64_t across, Coordinate along,
+                          int width, const unsigned char* cover, std::uint32_t* to) {
+        alignas(16) std::uint32_t mixedLine[kMaxTileSide + 1];
+        const std::uint32_t* first = lines + (across >> 16) * stride;
+        const auto f = static_cast<std::uint32_t>((across >> 8) & 0xFF);
+        const std::uint32_t* line = first;
+        if (f != 0) {
+            mixSpan(first, first + stride, f, along, width, mixedLine);
+            line = mixedLine;
         }
-        __m128i corner[4];
-        for (int row = 0; row < 2; ++row) {
-            const __m128 low = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[row][0], pair[row][1]));
-            const __m128 high = _mm_castsi128_ps(_mm_unpacklo_epi64(pair[row][2], pair[row][3]));
-            corner[2 * row] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-            corner[2 * row + 1] = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        if ((along.step & 0xFFFF) == 0 && (along.at & 0xFF00) == 0) {
+            LineWalk<false> walk{line, along};
+            multiplyWalk(walk, width, cover, to);
+        } else {
+            LineWalk<true> walk{line, along};
+            multiplyWalk(walk, width, cover, to);
         }
-        const __m128i byte = _mm_set1_epi32(0xFF), whole = _mm_set1_epi32(0x01000100);
-        __m128i fx = _mm_and_si128(_mm_srli_epi32(us, 8), byte), fy = _mm_and_si128(_mm_srli_epi32(vs, 8), byte);
-        fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
-        fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
-        const __m128i gx = _mm_sub_epi16(whole, fx), gy = _mm_sub_epi16(whole, fy);
-        const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-        auto mix4 = [&](__m128i a, __m128i b, __m128i g, __m128i f) {
-            __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), g),
-                                       _mm_mullo_epi16(_mm_and_si128(b, low), f));
-            __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(a, 8), low), g),
-                                       _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(b, 8), low), f));
-            return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ag, high));
-        };
-        return mix4(mix4(corner[0], corner[1], gx, fx), mix4(corner[2], corner[3], gx, fx), gy, fy);
     }
-#endif
 
-    static std::int64_t fixed(double value) {
-        return static_cast<std::int64_t>(std::llround(value * 65536.0));
+    // Mixes the two lines into `out` wherever `count` steps from `along` read it: from the lowest position
+    // to the highest and its right neighbour, wrapped around the period.
+    static void mixSpan(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t f,
+                        const Coordinate& along, int count, std::uint32_t* out) {
+        const std::int64_t length = along.period >> 16;
+        const std::int64_t back = along.step > along.period / 2 ? along.step - along.period : along.step;
+        const std::int64_t travel = std::abs(back) * (count - 1);
+        const std::int64_t lowest = back < 0 ? wrapped(along.at - travel, along.period) : along.at;
+        const std::int64_t from = lowest >> 16, span = (travel >> 16) + 3;
+        if (span > length) {
+            mixLines(first, second, f, 0, length + 1, out);
+        } else if (from + span <= length + 1) {
+            mixLines(first, second, f, from, from + span, out);
+        } else {
+            mixLines(first, second, f, from, length + 1, out);
+            mixLines(first, second, f, 0, from + span - length, out);
+        }
     }
+
+    std::int64_t periodU() const { return static_cast<std::int64_t>(width_) << 16; }
+    std::int64_t periodV() const { return static_cast<std::int64_t>(height_) << 16; }
+
+    static std::int64_t fixed(double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); }
     static std::int64_t wrapped(std::int64_t position, std::int64_t period) {
         position %= period;
         return position < 0 ? position + period : position;
     }
 
     const std::uint32_t* pixels_;
-    std::int64_t stride_;  // in pixels
-    std::int64_t periodU_, periodV_, stepU_, stepV_;
+    const std::uint32_t* columns_;
+    int width_, height_;
+    std::int64_t stepU_, stepV_;
+    Way way_;
     Affine toRaster_;
 };
 
@@ -396,8 +575,9 @@ class PngRenderer {
         double needX = 1, needY = 1;          // the largest size any fill shows the tile at, in pixels
         std::vector<Surface> levels;          // level k is about half of level k − 1
         std::map<std::size_t, Sheet> sheets;  // by level
-        std::map<std::size_t, std::vector<std::uint32_t> > padded;  // by level, for TileWalk
-        std::optional<std::array<double, 4> > average;              // premultiplied r, g, b, a
+        std::map<std::size_t, std::vector<std::uint32_t> > padded;   // by level, for TileWalk
+        std::map<std::size_t, std::vector<std::uint32_t> > columns;  // by level, padded turned, for TileWalk
+        std::optional<std::array<double, 4> > average;               // premultiplied r, g, b, a
     };
 
     // The tile's size on the page under `toDevice`.
@@ -532,6 +712,23 @@ class PngRenderer {
             std::memcpy(to, from, static_cast<std::size_t>(w) * 4);
             to[w] = from[0];
         }
+        return out;
+    }
+
+    // The padded level turned, each column a row (see TileWalk).
+    const std::vector<std::uint32_t>& columns(Tile& t, std::size_t k) {
+        auto known = t.columns.find(k);
+        if (known != t.columns.end())
+            return known->second;
+        const std::vector<std::uint32_t>& rows = padded(t, k);
+        cairo_surface_t* s = level(t, k);
+        const auto w = static_cast<std::size_t>(cairo_image_surface_get_width(s)) + 1;
+        const auto h = static_cast<std::size_t>(cairo_image_surface_get_height(s)) + 1;
+        std::vector<std::uint32_t>& out = t.columns[k];
+        out.resize(w * h);
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < w; ++x)
+                out[x * h + y] = rows[y * w + x];
         return out;
     }
 
@@ -706,10 +903,13 @@ class PngRenderer {
                 return;
             if (multiplyOntoPage && sampled->raster != nullptr) {
                 shapeCoverage(a, toDevice);
-                cairo_surface_t* raster = sampled->raster;
-                pendingTiles_.emplace_back(padded(*sampled->tile, sampled->level).data(),
-                                           cairo_image_surface_get_width(raster),
-                                           cairo_image_surface_get_height(raster), sampled->toRaster);
+                const int w = cairo_image_surface_get_width(sampled->raster);
+                const int h = cairo_image_surface_get_height(sampled->raster);
+                const std::uint32_t* turned = TileWalk::readsColumns(w, h, sampled->toRaster)
+                                                  ? columns(*sampled->tile, sampled->level).data()
+                                                  : nullptr;
+                pendingTiles_.emplace_back(padded(*sampled->tile, sampled->level).data(), turned, w, h,
+                                           sampled->toRaster);
                 return;
             }
             multiplyPendingTiles();

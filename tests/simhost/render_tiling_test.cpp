@@ -167,6 +167,86 @@ TEST(RenderPng, MultipliedTilesBlendInPartlyAlongARoundEdge) {
     EXPECT_GT(partly, 50);
 }
 
+// A multiplied tile of four coloured quarters, drawn at several scales, turns and offsets of a fraction of a
+// pixel, against bilinear sampling worked out here: each pixel is the four raster pixels around its centre,
+// mixed by distance. Between them the cases walk the raster along its rows and along its columns (forwards
+// and backwards, on the pixel grid and between it, at the raster's scale and not) and in any direction, over
+// tiles smaller than the page and one larger, whose period the page crosses part of.
+TEST(RenderPng, MultipliedTilesAreMixedBetweenTheirPixelsAtAnyOffset) {
+    struct Case {
+        const char* what;
+        float scale, rotate, shift, shiftAngle;
+    };
+    const Case cases[] = {
+        {"on the pixel grid", 100, 0, 0, 0},
+        {"half a pixel along the rows", 100, 0, 0.5f, 0},
+        {"a fraction across the rows", 100, 0, 0.3f, 90},
+        {"a fraction both ways", 100, 0, 0.37f, 30},
+        {"turned back to front", 100, 180, 0.25f, 45},
+        {"turned a quarter, along the columns", 100, 90, 0.3f, 20},
+        {"turned three quarters, backwards along the columns", 100, 270, 0.6f, 70},
+        {"enlarged between raster pixels", 150, 0, 0.2f, 10},
+        {"reduced, turned a quarter", 50, 90, 0.45f, 0},
+        {"turned at an angle", 100, 30, 0.4f, 50},
+        {"larger than the page, crossing its period", 2500, 0, 130.4f, 60},
+        {"larger than the page, along the columns", 2500, 90, 130.4f, 60},
+        {"larger than the page, backwards", 2500, 180, 170.7f, 20},
+    };
+    // Colours of the quarters, as raster rows from the tile's top: upper left, upper right, lower left,
+    // lower right.
+    const double quarter[4][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        Document doc = Document::blank();
+        simhost::ObjectId pattern = doc.addPattern(
+            "Quarters",
+            {Document::rgb(1, 0, 0), Document::rgb(0, 0, 1), Document::rgb(0, 1, 0), Document::rgb(1, 1, 1)}, 20);
+        simhost::ObjectId shape = doc.newRectangular(Document::Shape::Rect, 400, 0, 0, 400, false);
+        simhost::PaintField fill;
+        fill.color = Document::patternColor(pattern);
+        fill.color.c.p.scale = {c.scale, c.scale};
+        fill.color.c.p.rotate = c.rotate;
+        fill.color.c.p.shiftDist = c.shift;
+        fill.color.c.p.shiftAngle = c.shiftAngle;
+        fill.mode = kAIMultiplyBlendMode;
+        doc.art(shape)->artStyle = doc.newStyle({fill});
+        render::Image image = render::renderImage(doc, {400, 400, 0});
+        ASSERT_EQ(image.width, 400);
+
+        // The raster shows the tile at its size on the page, so its quarters meet on pixel edges.
+        const double s = c.scale / 100.0, side = 20 * s;
+        const double angle = c.rotate * std::numbers::pi / 180.0,
+                     shiftAngle = c.shiftAngle * std::numbers::pi / 180.0;
+        auto colourAt = [&](double column, double row, int channel) {
+            const auto wrap = [&](double i) { return i - side * std::floor(i / side); };
+            const bool right = wrap(column) >= side / 2, lower = wrap(row) >= side / 2;
+            return quarter[(lower ? 2 : 0) + (right ? 1 : 0)][channel];
+        };
+        int wrong = 0;
+        for (int py = 0; py < 400; ++py)
+            for (int px = 0; px < 400; ++px) {
+                const double x = px + 0.5 - c.shift * std::cos(shiftAngle);
+                const double y = 400 - (py + 0.5) - c.shift * std::sin(shiftAngle);
+                // The pixel's centre in raster pixels, less half a pixel: the upper left of the four mixed.
+                const double u = (x * std::cos(angle) + y * std::sin(angle)) - 0.5;
+                const double v = (20 * s - (-x * std::sin(angle) + y * std::cos(angle))) - 0.5;
+                const double fu = u - std::floor(u), fv = v - std::floor(v);
+                const double column = std::floor(u), row = std::floor(v);
+                const std::uint32_t p = pixelAt(image, px, py);
+                for (int channel = 0; channel < 3; ++channel) {
+                    const double expected = 255 * ((1 - fv) * ((1 - fu) * colourAt(column, row, channel) +
+                                                               fu * colourAt(column + 1, row, channel)) +
+                                                   fv * ((1 - fu) * colourAt(column, row + 1, channel) +
+                                                         fu * colourAt(column + 1, row + 1, channel)));
+                    const auto got = static_cast<double>((p >> (16 - 8 * channel)) & 0xFF);
+                    if (std::abs(got - expected) > 3 && wrong++ < 5)
+                        ADD_FAILURE() << c.what << ": pixel " << px << "," << py << " channel " << channel
+                                      << " is " << got << ", not " << expected;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
 // A tile wider than the page but short: the sheet of repeats spans the page's height only. Sizing that
 // sheet once never ended when its single column was the wider side.
 TEST(RenderPng, AWideShortTileIsDrawnAcrossATallPage) {
