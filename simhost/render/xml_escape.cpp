@@ -19,6 +19,17 @@ std::string xmlEscaped(std::string_view text) {
             case '"':
                 out += "&quot;";
                 break;
+            // A reader turns these into spaces inside an attribute (and a carriage return into a line break
+            // anywhere); as character references they read back as themselves.
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             default:
                 out += c;
         }

@@ -30,10 +30,10 @@ const EscapeCase kCases[] = {
     {"&amp;", "&amp;amp;"},    // an entity in a name is the name's own text, not markup
     {"it's", "it's"},          // attributes are written in double quotes
     {"Flügel ★", "Flügel ★"},  // UTF-8 passes through byte for byte
-    {"a\tb\nc", "a\tb\nc"},
+    {"a\tb\nc\r\nd", "a&#9;b&#10;c&#13;&#10;d"},  // else read back as spaces and one line break
 };
 
-TEST(XmlEscaped, ReplacesTheFourMarkupCharactersAndNothingElse) {
+TEST(XmlEscaped, ReplacesMarkupCharactersAndLineBreaksAndNothingElse) {
     for (const EscapeCase& c : kCases)
         EXPECT_EQ(xmlEscaped(c.text), c.escaped) << "text: " << c.text;
 }
@@ -47,10 +47,7 @@ TEST(XmlEscaped, ReadsBackAsTheSameTextInAnAttributeAndBetweenTags) {
         pugi::xml_parse_result parsed = document.load_string(xml.c_str());
         ASSERT_TRUE(parsed) << xml << ": " << parsed.description();
         pugi::xml_node label = document.child("label");
-        // A reader turns a tab or line break in an attribute into a space, as XML says; only these stay apart.
-        if (text.find_first_of("\t\n") == std::string::npos) {
-            EXPECT_EQ(std::string(label.attribute("name").value()), text) << xml;
-        }
+        EXPECT_EQ(std::string(label.attribute("name").value()), text) << xml;
         EXPECT_EQ(std::string(label.text().get()), text) << xml;
     }
 }

@@ -327,4 +327,15 @@ TEST(SvgRoundTrip, TheWrittenDesignReadsBackAsTheSameSwatches) {
     expectSameSwatches(back.document, read(again).document);
 }
 
+// A name is the file's own text: markup characters, tabs and line breaks come back as they were.
+TEST(SvgRoundTrip, NamesKeepEveryCharacter) {
+    auto original =
+        read(svgWith("<pattern id=\"p\" inkscape:label=\"Dots &amp; &lt;stripes&gt;&#9;two&#10;lines\" "
+                     "patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\">"
+                     "<rect width=\"4\" height=\"4\" fill=\"red\"/></pattern>"));
+    ASSERT_EQ(original.document.patterns().at(0).name, "Dots & <stripes>\ttwo\nlines");
+    auto back = read(simhost::render::renderSvg(original.document, {100, 100}));
+    expectSameSwatches(original.document, back.document);
+}
+
 }  // namespace
