@@ -20,7 +20,11 @@
 #include "report/document_json.hpp"
 #include "report/parameter_record.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -47,7 +51,10 @@ const std::vector<const char*> kStoredRecord = {
 // Resident memory of this process in bytes, or 0 where it cannot be read.
 std::size_t residentBytes() {
 #ifdef _WIN32
-    return 0;
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return counters.WorkingSetSize;
 #else
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0, resident = 0;
@@ -416,12 +423,16 @@ class CaseRun {
             fail("resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
                  std::to_string(later) + " cycles, while the document was put back after each");
         char note[200];
-        std::snprintf(note, sizeof note,
-                      "%d cycles; live host blocks %zu after %d cycles and %zu at the end; resident memory %.1f "
-                      "MiB after warm-up, %.1f MiB at the end",
-                      cycles, liveAtWarmUp, warmUp, live, double(residentAtWarmUp) / 1048576.0,
-                      double(resident) / 1048576.0);
+        std::snprintf(note, sizeof note, "%d cycles; live host blocks %zu after %d cycles and %zu at the end; ",
+                      cycles, liveAtWarmUp, warmUp, live);
         outcome_.note = note;
+        if (resident == 0 || residentAtWarmUp == 0) {
+            outcome_.note += "resident memory could not be read";
+        } else {
+            std::snprintf(note, sizeof note, "resident memory %.1f MiB after warm-up, %.1f MiB at the end",
+                          double(residentAtWarmUp) / 1048576.0, double(resident) / 1048576.0);
+            outcome_.note += note;
+        }
     }
 
     void finalChecks() {
