@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -570,14 +571,21 @@ class PngRenderer {
         Surface surface;
     };
 
+    // A tile's raster halved `x` times across and `y` times down: each fill reads the level nearest its own
+    // scale on both axes, so that a tile squeezed along one axis is not read by skipping pixels there.
+    struct Level {
+        int x = 0, y = 0;
+        auto operator<=>(const Level&) const = default;
+    };
+
     struct Tile {
         const PatternSwatch* swatch = nullptr;
-        double needX = 1, needY = 1;          // the largest size any fill shows the tile at, in pixels
-        std::vector<Surface> levels;          // level k is about half of level k − 1
-        std::map<std::size_t, Sheet> sheets;  // by level
-        std::map<std::size_t, std::vector<std::uint32_t> > padded;   // by level, for TileWalk
-        std::map<std::size_t, std::vector<std::uint32_t> > columns;  // by level, padded turned, for TileWalk
-        std::optional<std::array<double, 4> > average;               // premultiplied r, g, b, a
+        double needX = 1, needY = 1;      // the largest size any fill shows the tile at, in pixels
+        std::map<Level, Surface> levels;  // {0, 0} is drawn from the art, the others halved from it
+        std::map<Level, Sheet> sheets;
+        std::map<Level, std::vector<std::uint32_t> > padded;   // for TileWalk
+        std::map<Level, std::vector<std::uint32_t> > columns;  // padded turned, for TileWalk
+        std::optional<std::array<double, 4> > average;         // premultiplied r, g, b, a
     };
 
     // The tile's size on the page under `toDevice`.
@@ -620,8 +628,11 @@ class PngRenderer {
         }
     }
 
-    cairo_surface_t* level(Tile& t, std::size_t k) {
-        if (t.levels.empty()) {
+    cairo_surface_t* level(Tile& t, Level k) {
+        auto known = t.levels.find(k);
+        if (known != t.levels.end())
+            return known->second.get();
+        if (k == Level{}) {
             double nx = std::clamp(std::ceil(t.needX), 1.0, static_cast<double>(kMaxTileSide));
             double ny = std::clamp(std::ceil(t.needY), 1.0, static_cast<double>(kMaxTileSide));
             double shrink = std::sqrt(std::max(1.0, nx * ny / kMaxTilePixels));
@@ -634,28 +645,27 @@ class PngRenderer {
                 Affine::translate(-b.left, -b.top);
             draw(cr.get(), t.swatch->art, toRaster, true);
             cairo_surface_flush(top.get());
-            t.levels.push_back(std::move(top));
+            return t.levels.emplace(k, std::move(top)).first->second.get();
         }
-        while (t.levels.size() <= k) {
-            cairo_surface_t* from = t.levels.back().get();
-            int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
-            int w = std::max(1, (fw + 1) / 2), h = std::max(1, (fh + 1) / 2);
-            Surface half(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-            Context cr(cairo_create(half.get()));
-            cairo_scale(cr.get(), w / static_cast<double>(fw), h / static_cast<double>(fh));
-            cairo_set_source_surface(cr.get(), from, 0, 0);
-            cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_REPEAT);
-            cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr.get());
-            cairo_surface_flush(half.get());
-            t.levels.push_back(std::move(half));
-        }
-        return t.levels[k].get();
+        // Halved along one axis from the level before it on that axis.
+        const bool across = k.x > 0;
+        cairo_surface_t* from = level(t, across ? Level{k.x - 1, k.y} : Level{k.x, k.y - 1});
+        int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
+        int w = across ? std::max(1, (fw + 1) / 2) : fw, h = across ? fh : std::max(1, (fh + 1) / 2);
+        Surface half(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        Context cr(cairo_create(half.get()));
+        cairo_scale(cr.get(), w / static_cast<double>(fw), h / static_cast<double>(fh));
+        cairo_set_source_surface(cr.get(), from, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+        cairo_surface_flush(half.get());
+        return t.levels.emplace(k, std::move(half)).first->second.get();
     }
 
     // The level repeated at least `columns` × `rows` times, within kMaxSheetPixels.
-    cairo_surface_t* sheet(Tile& t, std::size_t k, int columns, int rows) {
+    cairo_surface_t* sheet(Tile& t, Level k, int columns, int rows) {
         cairo_surface_t* s = level(t, k);
         int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
         columns = std::clamp(columns, 1, std::max(1, kMaxSheetSide / w));
@@ -696,7 +706,7 @@ class PngRenderer {
     }
 
     // The level with its first column and row repeated after its last (see TileWalk).
-    const std::vector<std::uint32_t>& padded(Tile& t, std::size_t k) {
+    const std::vector<std::uint32_t>& padded(Tile& t, Level k) {
         auto known = t.padded.find(k);
         if (known != t.padded.end())
             return known->second;
@@ -716,7 +726,7 @@ class PngRenderer {
     }
 
     // The padded level turned, each column a row (see TileWalk).
-    const std::vector<std::uint32_t>& columns(Tile& t, std::size_t k) {
+    const std::vector<std::uint32_t>& columns(Tile& t, Level k) {
         auto known = t.columns.find(k);
         if (known != t.columns.end())
             return known->second;
@@ -734,7 +744,7 @@ class PngRenderer {
 
     std::array<double, 4> average(Tile& t) {
         if (!t.average) {
-            cairo_surface_t* s = level(t, 0);
+            cairo_surface_t* s = level(t, Level{});
             int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
             int stride = cairo_image_surface_get_stride(s);
             const unsigned char* data = cairo_image_surface_get_data(s);
@@ -764,7 +774,7 @@ class PngRenderer {
         std::array<double, 4> average{};  // premultiplied r, g, b, a
         // For cairo: the level repeated as often as the page's samples need (see Sheet).
         Tile* tile = nullptr;
-        std::size_t level = 0;
+        Level level;
         int columns = 1, rows = 1;
     };
 
@@ -788,15 +798,13 @@ class PngRenderer {
         };
         if (ex < 2 || ey < 2)
             return useAverage();
-        // The smallest level that still shows the tile at least as large as the page does.
-        std::size_t k = 0;
-        while (true) {
-            cairo_surface_t* s = level(*t, k);
-            int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-            if ((w + 1) / 2 < ex || (h + 1) / 2 < ey || (w == 1 && h == 1))
-                break;
-            ++k;
-        }
+        // On each axis the smallest level that still shows the tile at least as large as the page does.
+        Level k;
+        cairo_surface_t* top = level(*t, k);
+        for (int w = cairo_image_surface_get_width(top); w > 1 && (w + 1) / 2 >= ex; w = (w + 1) / 2)
+            ++k.x;
+        for (int h = cairo_image_surface_get_height(top); h > 1 && (h + 1) / 2 >= ey; h = (h + 1) / 2)
+            ++k.y;
         cairo_surface_t* s = level(*t, k);
         int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
         const Bounds& b = t->swatch->tile;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -244,6 +245,57 @@ TEST(RenderPng, MultipliedTilesAreMixedBetweenTheirPixelsAtAnyOffset) {
                 }
             }
         EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
+// Each fill reads its tile's raster at its own scale on each axis: another fill showing the same swatch four
+// times as wide must not make this one read a raster squeezed along its rows, skipping pixels.
+TEST(RenderPng, AFillReadsItsTileAtItsOwnScaleWhateverOtherFillsOfTheSwatchNeed) {
+    for (AIBlendingMode mode : {kAINormalBlendMode, kAIMultiplyBlendMode}) {
+        auto picture = [mode](bool stretchedBeside) {
+            Document doc = Document::blank();
+            // Thin bars at fractions of a pixel: a pixel shows part of a bar, which a raster squeezed along
+            // the rows and read at every fourth pixel would show whole or not at all.
+            std::vector<simhost::ObjectId> bars;
+            for (float left = 1.3f; left < 20; left += 3.4f) {
+                auto corner = [](float x, float y) {
+                    AIRealPoint p{x, y};
+                    return simhost::PathSegment{p, p, p};
+                };
+                bars.push_back(doc.addPath(
+                    {corner(left, 0), corner(left + 0.6f, 0), corner(left + 0.6f, 20), corner(left, 20)},
+                    Document::fillStyle(Document::rgb(0, 0, 1))));
+            }
+            simhost::ObjectId pattern = doc.addPatternFromArt("Bars", {0, 0, 20, 20}, bars);
+            auto fillShape = [&](float left, float right, std::optional<float> scaleAcross) {
+                simhost::ObjectId shape = doc.newRectangular(Document::Shape::Rect, 400, left, 0, right, false);
+                simhost::PaintField fill;
+                fill.color = Document::rgb(1, 1, 1);
+                if (scaleAcross) {
+                    fill.color = Document::patternColor(pattern);
+                    fill.color.c.p.scale = {*scaleAcross, 100};
+                }
+                fill.mode = mode;
+                doc.art(shape)->artStyle = doc.newStyle({fill});
+            };
+            fillShape(200, 400, 100);
+            // Beside it, a plain shape keeps the page's scale the same.
+            fillShape(0, 200, stretchedBeside ? std::optional<float>(400) : std::nullopt);
+            return render::renderImage(doc, {400, 400, 0});
+        };
+        const render::Image alone = picture(false), beside = picture(true);
+        int differing = 0;
+        for (int py = 0; py < 400; ++py)
+            for (int px = 200; px < 400; ++px) {
+                const std::uint32_t a = pixelAt(alone, px, py), b = pixelAt(beside, px, py);
+                for (int shift = 0; shift < 24; shift += 8)
+                    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+                        26) {
+                        ++differing;
+                        break;
+                    }
+            }
+        EXPECT_EQ(differing, 0) << "blend mode " << mode;
     }
 }
 
