@@ -18,6 +18,12 @@ namespace {
 using simhost::Document;
 namespace render = simhost::render;
 
+// A corner of a path made of straight sides.
+simhost::PathSegment corner(float x, float y) {
+    AIRealPoint p{x, y};
+    return simhost::PathSegment{p, p, p};
+}
+
 struct StripeCase {
     const char* what;
     float scale, rotate;
@@ -84,10 +90,6 @@ TEST(RenderPng, MultipliedTilesKeepTheirChannelsAndClearParts) {
         for (float rotate : {0.0f, 30.0f, 150.0f, 250.0f})
             for (int layers : {1, 3}) {
                 Document doc = Document::blank();
-                auto corner = [](float x, float y) {
-                    AIRealPoint p{x, y};
-                    return simhost::PathSegment{p, p, p};
-                };
                 simhost::ObjectId red = doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
                                                     Document::fillStyle(Document::rgb(1, 0, 0)));
                 simhost::ObjectId pattern = doc.addPatternFromArt("Red half", {0, 0, 20, 20}, {red});
@@ -258,10 +260,6 @@ TEST(RenderPng, AFillReadsItsTileAtItsOwnScaleWhateverOtherFillsOfTheSwatchNeed)
             // the rows and read at every fourth pixel would show whole or not at all.
             std::vector<simhost::ObjectId> bars;
             for (float left = 1.3f; left < 20; left += 3.4f) {
-                auto corner = [](float x, float y) {
-                    AIRealPoint p{x, y};
-                    return simhost::PathSegment{p, p, p};
-                };
                 bars.push_back(doc.addPath(
                     {corner(left, 0), corner(left + 0.6f, 0), corner(left + 0.6f, 20), corner(left, 20)},
                     Document::fillStyle(Document::rgb(0, 0, 1))));
@@ -303,10 +301,6 @@ TEST(RenderPng, AFillReadsItsTileAtItsOwnScaleWhateverOtherFillsOfTheSwatchNeed)
 // sheet once never ended when its single column was the wider side.
 TEST(RenderPng, AWideShortTileIsDrawnAcrossATallPage) {
     Document doc = Document::blank();
-    auto corner = [](float x, float y) {
-        AIRealPoint p{x, y};
-        return simhost::PathSegment{p, p, p};
-    };
     simhost::ObjectId red = doc.addPath({corner(0, 0), corner(300, 0), corner(300, 100), corner(0, 100)},
                                         Document::fillStyle(Document::rgb(1, 0, 0)));
     simhost::ObjectId blue = doc.addPath({corner(300, 0), corner(600, 0), corner(600, 100), corner(300, 100)},
