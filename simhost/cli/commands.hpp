@@ -23,6 +23,8 @@ void addValidateCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();
+// --plugin FILE, the same in every command; `plugin` starts as defaultPluginPath().
+void addPluginOption(CLI::App& command, std::filesystem::path& plugin);
 
 // The document a command runs the plug-in on: --document FILE.svg (the built-in sample without it) and
 // --current ID (whose fill "Use swatch" takes). Every command that runs the plug-in adds these two options

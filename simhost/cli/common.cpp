@@ -38,6 +38,12 @@ std::filesystem::path defaultPluginPath() {
 #endif
 }
 
+void addPluginOption(CLI::App& command, std::filesystem::path& plugin) {
+    plugin = defaultPluginPath();
+    command.add_option("--plugin", plugin, "The plug-in file (default: the one built beside this program)")
+        ->type_name("FILE");
+}
+
 void addDocumentOptions(CLI::App& command, DocumentOptions& options) {
     auto* document =
         command

@@ -32,7 +32,7 @@ const std::vector<std::string> kPages = {"Front", "Behind", "Size", "Tweak", "Se
 const char* const kSettingsDialogName = "Vrom_Tesselwright";
 
 struct DialogOptions {
-    std::string plugin;
+    std::filesystem::path plugin;
     std::string out = "out/dialog";
     std::string format = "png";
     std::string page;
@@ -100,7 +100,7 @@ void visitPages(const DialogOptions& options, std::vector<UserAction> script,
                 const std::function<void(const std::string& page, simhost::Dialog& dialog)>& atPage) {
     simhost::Host host;
     loadDocument(host, options.document);
-    host.loadPlugin(options.plugin.empty() ? defaultPluginPath() : std::filesystem::path(options.plugin));
+    host.loadPlugin(options.plugin);
     if (ASErr code = host.startup(); code != kNoErr)
         throw HostError("the plug-in did not start: Startup answered " + codeText(code));
 
@@ -292,8 +292,7 @@ void addDialogCommand(CLI::App& app) {
     auto options = std::make_shared<DialogOptions>();
     CLI::App* command =
         app.add_subcommand("dialog", "Draw the pages of the plug-in's settings dialog to PNG or SVG.");
-    command->add_option("--plugin", options->plugin, "The plug-in file (default: the one beside this program)")
-        ->type_name("FILE");
+    addPluginOption(*command, options->plugin);
     command->add_option("--out", options->out, "Folder for the pictures (made when missing)")
         ->type_name("DIR")
         ->capture_default_str();

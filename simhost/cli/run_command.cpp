@@ -257,9 +257,7 @@ void addRunCommand(CLI::App& app) {
                            "Runs the filter on the built-in sample document (or --document FILE.svg): start-up, "
                            "the settings dialog (OK unless the "
                            "actions say otherwise), Go; writes OUT.svg, OUT.png and the report OUT.json.");
-    options->plugin = defaultPluginPath();
-    run->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
-        ->type_name("FILE");
+    addPluginOption(*run, options->plugin);
     run->add_option("--out", options->out,
                     "Where to write: OUT.svg, OUT.png and OUT.json (OUT may name a folder on the way, as in "
                     "out/design)")

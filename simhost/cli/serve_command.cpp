@@ -97,7 +97,6 @@ void addServeCommand(CLI::App& app) {
 #ifdef TESSELWRIGHT_HAVE_PLAYGROUND
     auto options = std::make_shared<simhost::playground::ServerOptions>();
     auto open = std::make_shared<bool>(false);
-    options->plugin = defaultPluginPath();
     command->add_option("--port", options->port, "The port to serve on (0 picks a free one)")
         ->type_name("N")
         ->check(CLI::Range(0, 65535))
@@ -107,9 +106,7 @@ void addServeCommand(CLI::App& app) {
                      "The address to serve on; anything but this machine's own (127.0.0.1) lets others in")
         ->type_name("ADDR")
         ->capture_default_str();
-    command
-        ->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
-        ->type_name("FILE");
+    addPluginOption(*command, options->plugin);
     command->add_flag("--open", *open, "Opens the page in the desktop's web browser");
     auto document = std::make_shared<DocumentOptions>();
     addDocumentOptions(*command, *document);
@@ -118,10 +115,9 @@ void addServeCommand(CLI::App& app) {
     // The worker of one browser session, started by the server; speaks the playground's line protocol on
     // its standard input and output.
     auto worker = std::make_shared<simhost::playground::WorkerOptions>();
-    worker->plugin = defaultPluginPath();
     CLI::App* session = app.add_subcommand("session", "");
     session->group("");  // started by `serve`, not by people
-    session->add_option("--plugin", worker->plugin)->type_name("FILE");
+    addPluginOption(*session, worker->plugin);
     session->add_option("--seed", worker->seed)->type_name("SEED");
     auto sessionDocument = std::make_shared<DocumentOptions>();
     addDocumentOptions(*session, *sessionDocument);

@@ -121,10 +121,7 @@ void addValidateCommand(CLI::App& app) {
         "validate",
         "Examines a plug-in: every flow a host drives, each host call failing in turn, hostile records and "
         "endurance, each case in a child process; exits 0 only when every case passed.");
-    options->plugin = defaultPluginPath();
-    validate
-        ->add_option("--plugin", options->plugin, "The plug-in file (default: the one built beside this program)")
-        ->type_name("FILE");
+    addPluginOption(*validate, options->plugin);
     validate
         ->add_option("--level", options->level,
                      "How deep to go: 1 runs every flow once with every check (seconds), 2 adds a sample of the "
