@@ -7,13 +7,8 @@ linux_bin=${1:?usage: compare-wine64.sh LINUX_TESSELWRIGHT WINDOWS_TESSELWRIGHT_
 windows_bin=${2:?usage: compare-wine64.sh LINUX_TESSELWRIGHT WINDOWS_TESSELWRIGHT_EXE}
 here=$(cd "$(dirname "$0")" && pwd)
 
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || { echo "compare-wine64: wine64 is not installed (run scripts/setup.sh)" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
+# shellcheck source=wine64-prefix.sh
+source "$here/wine64-prefix.sh" compare-wine64
 
 compare_run() {
     local name=$1
