@@ -9,6 +9,7 @@
 #include "commands.hpp"
 #include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "core/sanitizers.hpp"
 #include "document/document.hpp"
 #include "loader/plugin_module.hpp"
 #include "process/child_process.hpp"
@@ -50,12 +51,7 @@ std::shared_ptr<const simhost::Document> startingDocument(const DocumentOptions&
 }
 
 // Slower builds (sanitizers) get more time per case and per hostile record.
-constexpr double kBuildSlowness =
-#if defined(__SANITIZE_ADDRESS__)
-    5.0;
-#else
-    1.0;
-#endif
+constexpr double kBuildSlowness = simhost::kAddressSanitizer ? 5.0 : 1.0;
 
 void runValidate(const ValidateOptions& options) {
     namespace v = simhost::validate;

@@ -13,6 +13,7 @@
 #include "checks.hpp"
 #include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "core/sanitizers.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "flows.hpp"
@@ -412,13 +413,9 @@ class CaseRun {
         // cycles of level 3 and up.
         constexpr double kSlack = 4.0 * 1024 * 1024;
         const double grown = resident > residentAtWarmUp ? double(resident - residentAtWarmUp) : 0.0;
-#ifdef __SANITIZE_ADDRESS__
         // AddressSanitizer holds freed memory back in its quarantine, so resident memory grows by design;
         // its own leak and use-after-free checks stand in for this one.
-        constexpr bool kResidentMeasurable = false;
-#else
-        constexpr bool kResidentMeasurable = true;
-#endif
+        constexpr bool kResidentMeasurable = !kAddressSanitizer;
         if (kResidentMeasurable && resident != 0 && grown > kSlack)
             fail("resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
                  std::to_string(later) + " cycles, while the document was put back after each");

@@ -7,6 +7,7 @@
 
 #include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "core/sanitizers.hpp"
 #include "process/child_process.hpp"
 
 #ifndef _WIN32
@@ -18,19 +19,7 @@ namespace simhost::validate {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(_WIN32) && !SIMHOST_ADDRESS_SANITIZER
 // A plain crash says nothing of where it happened; the journal's last entry says which host call the
 // plug-in made last. (Sanitizer builds print their own report with a stack.)
 void sayLastHostCall(int signal) {

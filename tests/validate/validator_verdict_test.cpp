@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/sanitizers.hpp"
 #include "support/command_runner.hpp"
 #include "support/plugin_host.hpp"
 #include "svg/svg_reader.hpp"
@@ -86,7 +87,7 @@ TEST_F(Verdict, ACopyThatSkipsAReleaseIsToldItStillHoldsASuite) {
 TEST_F(Verdict, ACopyThatIgnoresAFailedAcquisitionCrashesInItsOwnProcessAndTheCallIsNamed) {
     auto outcome = runCase(brokenPlugin("ignores_failed_acquisition"), "suite:about/ADM Dialog Suite v3");
     ASSERT_EQ(outcome.failures.size(), 1u) << failures(outcome);
-#ifndef __SANITIZE_ADDRESS__
+#if !SIMHOST_ADDRESS_SANITIZER
     EXPECT_THAT(outcome.failures[0], HasSubstr("the case's process crashed"));
     EXPECT_THAT(outcome.failures[0], HasSubstr("last host call before the crash: SPBasicSuite.IsEqual"));
 #else
