@@ -43,7 +43,12 @@ ASErr CancelParameters(AIFilterMessage* message, const FilterParameters& snapsho
     if (error != kNoErr)
         return error;
     FilterParameters* parameters = RecordOf(message->parameters);
+#ifndef TESSELWRIGHT_BROKEN_CANCEL_KEEPS_EDITS
     memcpy(parameters, &snapshot, sizeof(FilterParameters));
+#else
+    /* A deliberately broken copy for the validator's own tests: the dialog's edits outlive Cancel. */
+    (void)snapshot;
+#endif
     parameters->previewDrawn = 0;
     return kCanceledErr;
 }
@@ -109,8 +114,22 @@ void WriteDefaultParameters(FilterParameters* parameters) {
 }
 
 ASErr GetParameters(AIFilterMessage* message) {
+#ifndef TESSELWRIGHT_BROKEN_RECREATES_RECORD
     if (message->parameters == nullptr) {
+#else
+    /* A deliberately broken copy for the validator's own tests: a new record every time, the old one lost. */
+    {
+#endif
         ASErr error = CreateParameters(message);
+#if defined(TESSELWRIGHT_BROKEN_HIDES_FAILED_RECORD)
+        /* A deliberately broken copy for the validator's own tests: a failure answered as success. */
+        if (error != kNoErr)
+            return kNoErr;
+#elif defined(TESSELWRIGHT_BROKEN_CANCELS_FAILED_RECORD)
+        /* A deliberately broken copy for the validator's own tests: a failure passed off as the user's Cancel. */
+        if (error != kNoErr)
+            return kCanceledErr;
+#endif
         if (error != kNoErr)
             return error;
     }
@@ -135,5 +154,10 @@ ASErr Go(AIFilterMessage* message) {
         return kNoErr;
     parameters->finalRun = 1;
     BuildStyle(parameters);
+#ifdef TESSELWRIGHT_BROKEN_LEAKS_HANDLE_PER_GO
+    /* A deliberately broken copy for the validator's own tests: a scratch handle made and never given back. */
+    AIMdMemoryHandle scratch = nullptr;
+    (void)sAIMdMemory->MdMemoryNewHandle(64, &scratch);
+#endif
     return kNoErr;
 }

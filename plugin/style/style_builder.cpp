@@ -56,6 +56,10 @@ static bool TakeDrawnPreview(FilterParameters* parameters) {
     if (parameters->finalRun == 0 || parameters->previewDrawn == 0)
         return false;
     parameters->previewDrawn = 0;
+#ifdef TESSELWRIGHT_BROKEN_GO_IGNORES_PREVIEW
+    /* A deliberately broken copy for the validator's own tests: Go builds a second result beside the preview. */
+    return false;
+#endif
     return true;
 }
 
@@ -273,6 +277,10 @@ static void AppendFrontFill(BuildState* state) {
 static int32_t RepeatLayerCount(int32_t repeatCount) {
     if (repeatCount <= 0)
         return 0;
+#ifdef TESSELWRIGHT_BROKEN_UNCAPPED_REPEATS
+    /* A deliberately broken copy for the validator's own tests: as many layers as the record says. */
+    return repeatCount;
+#endif
     return repeatCount < kMaxRepeatLayers ? repeatCount : kMaxRepeatLayers;
 }
 
@@ -344,8 +352,16 @@ static AIErr EndRun(const FilterParameters* parameters) {
 /* Steps up to the shape: undo, patterns, current style. *proceed is false for an ending with nothing to do. */
 static AIErr PrepareRun(BuildState* state, bool* proceed) {
     *proceed = false;
+#ifndef TESSELWRIGHT_BROKEN_PREVIEWS_PILE_UP
     if (AIErr error = sAIUndo->UndoChanges())
         return error;
+#else
+    /* A deliberately broken copy for the validator's own tests: a preview is built over the one before. */
+    if (state->parameters->finalRun != 0) {
+        if (AIErr error = sAIUndo->UndoChanges())
+            return error;
+    }
+#endif
     sAIRealMath->AIRealMatrixSetIdentity(&state->identity);
     LoadLayerValueSets(state->parameters, &state->front, &state->behind);
     LoadIndices(state);

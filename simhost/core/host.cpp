@@ -59,8 +59,9 @@ ASErr Host::sendPlain(const char* caller, const char* selector) {
 
 ASErr Host::sendFilter(const char* selector, AIFilterHandle filter) {
     AIFilterMessage message{};
+    // The plug-in's latest registration: after a Shutdown and a new Startup the earlier ones are gone.
     if (filter == nullptr && !filters_.empty())
-        filter = filters_.front().handle;
+        filter = filters_.back().handle;
     message.filter = filter;
     message.parameters = parameters_;
     ASErr result = send(kCallerAIFilter, selector, message.d);

@@ -144,6 +144,7 @@ class CaseRun {
     bool startupFailed_ = false;
     bool lastShutdownFailed_ = false;
     bool shutDown_ = false;
+    std::set<AIMdMemoryHandle> keptHandles_;  // every record a filter message left with the host
 
     // What the host's fault leaves with the plug-in without its doing: a refused release, or a Shutdown whose
     // acquisition of the suite that frees the globals block was refused.
@@ -212,22 +213,84 @@ class CaseRun {
                 action.code = [this](Dialog&) {
                     send(
                         Step::Kind::About, [this] { return host_.about(); }, true);
-                    send(
-                        Step::Kind::GetParameters, [this] { return host_.getParameters(); }, true);
+                    sendGetParameters(true);
                 };
         return actions;
     }
 
-    // Get Parameters with the user's actions; a failed or cancelled one must leave the document as it was.
+    // The record's words as they stand, or nothing when the host holds no record.
+    std::vector<uint32_t> recordWords() {
+        AIMdMemoryHandle record = host_.parameters();
+        if (record == nullptr || !host_.memory().isHandle(record) ||
+            host_.memory().handleSize(record) < kParameterWords * 4)
+            return {};
+        std::vector<uint32_t> words(kParameterWords);
+        std::memcpy(words.data(), *record, kParameterWords * 4);
+        return words;
+    }
+
+    // Sends a filter message. The host keeps the record's handle for the filter: a plug-in that puts a new one
+    // in place of the one it was given loses the record and its settings.
+    ASErr sendFilterMessage(Step::Kind kind, bool nested = false) {
+        const AIMdMemoryHandle given = host_.parameters();
+        const ASErr result = send(
+            kind, [this, kind] { return kind == Step::Kind::Go ? host_.go() : host_.getParameters(); }, nested);
+        if (given != nullptr && host_.parameters() != given)
+            fail(messageName(kind) +
+                 " put a new parameters handle in place of the record the host gave it, whose "
+                 "settings are lost with it");
+        keptHandles_.insert(host_.parameters());
+        return result;
+    }
+
+    // Sends Get Parameters and holds its answer to what it did: the record it left, the settings dialog it
+    // asked for and how the user closed it.
+    ASErr sendGetParameters(bool nested) {
+        const std::size_t journalAt = host_.journal().entries().size(), shownAt = host_.shown().size();
+        ParametersRequest request;
+        request.nested = nested;
+        request.result = sendFilterMessage(Step::Kind::GetParameters, nested);
+        const auto& entries = host_.journal().entries();
+        const std::string settings = std::string("\"") + kSettingsDialog + "\"";
+        for (std::size_t i = journalAt; i < entries.size(); ++i)
+            request.dialogAsked = request.dialogAsked || (entries[i].operation == "ADMDialogSuite.Modal" &&
+                                                          entries[i].arguments.starts_with(settings));
+        // A nested dialog closes before the one it was opened from: the last one shown is this call's own.
+        for (std::size_t i = shownAt; i < host_.shown().size(); ++i)
+            if (host_.shown()[i].name == kSettingsDialog)
+                request.dialogClosedWith = host_.shown()[i].result;
+        AIMdMemoryHandle record = host_.parameters();
+        request.recordMissing = record == nullptr;
+        request.recordIsHandle = record != nullptr && host_.memory().isHandle(record);
+        request.recordBytes = request.recordIsHandle ? host_.memory().handleSize(record) : 0;
+        fail(checkParametersPromise(request));
+        return request.result;
+    }
+
+    // Get Parameters with the user's actions; a failed or cancelled one must leave the document as it was,
+    // and a cancelled one the record too.
     ASErr getParameters(const std::vector<UserAction>& actions) {
         nlohmann::json before = snapshot();
+        const std::vector<uint32_t> recordBefore = recordWords();
         host_.dialogs().script(kSettingsDialog, withNestedMessages(actions));
-        ASErr result = send(Step::Kind::GetParameters, [this] { return host_.getParameters(); });
+        ASErr result = sendGetParameters(false);
         // The host's own undo failing is the one way the plug-in cannot take its preview back.
         bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
         if (result != kNoErr && !undoFailed)
             fail(checkDocumentUnchanged(before, snapshot(), "a Get Parameters that answered " + codeText(result)));
+        if (result == kCanceledErr)
+            fail(checkRecordRestored(recordBefore, recordWords().empty() ? nullptr : *host_.parameters()));
         return result;
+    }
+
+    // Handles the plug-in made that no filter message gave the host as its record. (A Get Parameters nested in
+    // another is given no record, since the outer one has not handed its record back yet; the record it makes
+    // is the host's to lose.)
+    std::vector<std::string> strayHandles() {
+        std::size_t kept = 0;
+        for (AIMdMemoryHandle handle : keptHandles_)
+            kept += handle != nullptr && host_.memory().isHandle(handle) ? 1 : 0;
+        return checkHandlesHeld(host_.memory().handleCount() - kept);
     }
 
     void storedRecord() {
@@ -236,6 +299,7 @@ class CaseRun {
         for (const char* assignment : kStoredRecord)
             setParameter(record, assignment);
         host_.parameters() = record;
+        keptHandles_.insert(record);
     }
 
     // Sends the steps as a host would: nothing but Shutdown after a failed Startup, no Go after a Get
@@ -263,7 +327,7 @@ class CaseRun {
                     break;
                 case Step::Kind::Go:
                     if (parametersConfirmed)
-                        send(step.kind, [this] { return host_.go(); });
+                        sendFilterMessage(step.kind);
                     break;
                 case Step::Kind::StoredRecord:
                     storedRecord();
@@ -280,19 +344,28 @@ class CaseRun {
     }
 
     void runFlow(const Flow& flow) {
-        std::size_t artBefore = host_.document().topLevelArt().size();
+        const std::size_t artBefore = host_.document().topLevelArt().size();
+        const std::size_t stylesBefore = host_.document().namedStyles().size();
         runSteps(flow.steps);
+        const std::size_t art = host_.document().topLevelArt().size() - artBefore;
+        // However the host fails, a flow designs at most once: previews are taken back before the next is
+        // built, and Go keeps a drawn preview as the result.
+        if (art > 1)
+            fail("the flow left " + std::to_string(art) +
+                 " new pieces of art where it makes at most one (previews piled up, or Go built beside one)");
         if (faulted())
             return;
-        // Without faults the flow must go exactly as scripted.
-        for (std::size_t i = 0; i < sent_.size(); ++i) {
-            const auto& m = sent_[i];
+        // Without faults the flow must go exactly as scripted: each dialog the user cancels answers STOP.
+        std::vector<bool> cancels;
+        for (const auto& step : flow.steps)
+            if (step.kind == Step::Kind::GetParameters)
+                cancels.push_back(!step.actions.empty() && step.actions.back().kind == UserAction::Kind::Press &&
+                                  step.actions.back().item == kADMCancelItemID);
+        std::size_t dialogs = 0;
+        for (const auto& m : sent_) {
             bool cancelled = false;
-            for (const auto& step : flow.steps)
-                if (step.kind == Step::Kind::GetParameters && !step.actions.empty() &&
-                    m.name == "Get Parameters" && !m.nested)
-                    cancelled = step.actions.back().kind == UserAction::Kind::Press &&
-                                step.actions.back().item == kADMCancelItemID;
+            if (m.name == "Get Parameters" && !m.nested && dialogs < cancels.size())
+                cancelled = cancels[dialogs++];
             ASErr expected = cancelled ? kCanceledErr : kNoErr;
             if (m.result != expected)
                 fail(std::string(m.nested ? "the nested " : "") + m.name + " answered " + codeText(m.result) +
@@ -302,8 +375,11 @@ class CaseRun {
         for (const auto& step : flow.steps)
             designs = designs || step.kind == Step::Kind::Go;
         // Without pattern swatches there is nothing to design from.
-        if (designs && !host_.document().patterns().empty() && host_.document().topLevelArt().size() <= artBefore)
+        if (designs && !host_.document().patterns().empty() && art == 0)
             fail("the flow sent Go but the plug-in made no new art");
+        const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
+        if (styles > 1)
+            fail("the flow added " + std::to_string(styles) + " named styles where a design adds at most one");
     }
 
     void applyHostileWords() {
@@ -324,7 +400,12 @@ class CaseRun {
         const std::string record = describeRecord(*case_.record);
         auto start = Clock::now();
         if (case_.record->route == HostileRecord::Route::Go) {
+            const std::size_t artBefore = host_.document().topLevelArt().size();
             runSteps({Step{Step::Kind::Go, {}}});
+            const std::size_t art = host_.document().topLevelArt().size() - artBefore;
+            if (art > 1)
+                fail("Go made " + std::to_string(art) + " pieces of art where it makes at most one (" + record +
+                     ")");
         } else {
             // Opening the dialog is enough to bring the record inside the controls' ranges.
             if (getParameters({UserAction::ok()}) == kNoErr)
@@ -382,6 +463,8 @@ class CaseRun {
             const std::string when = " (cycle " + std::to_string(i) + ")";
             for (const auto& fault : checkNothingHeld(host_.ledger()))
                 fail(fault + when);
+            for (const auto& fault : strayHandles())
+                fail(fault + when);
             fail(checkViolations(host_.ledger()));
             const std::size_t art = host_.document().topLevelArt().size() - artBefore;
             const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
@@ -434,8 +517,10 @@ class CaseRun {
 
     void finalChecks() {
         fail(checkViolations(host_.ledger()));
-        if (shutDown_ && case_.cycles == 0)
+        if (shutDown_ && case_.cycles == 0) {
             fail(checkNothingHeld(host_.ledger(), refused()));
+            fail(strayHandles());
+        }
         if (host_.journal().entries().empty() && case_.cycles == 0)
             fail("the flow made no host call at all, so there was nothing to check");
         if (case_.fault && host_.journal().count(case_.fault->operation) < std::size_t(case_.fault->occurrence))

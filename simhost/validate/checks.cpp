@@ -1,5 +1,6 @@
 #include "checks.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,7 +27,167 @@ std::string pluralTimes(std::size_t n) {
     return n == 1 ? "once" : std::to_string(n) + " times";
 }
 
+constexpr int32_t kOkItem = 1;
+constexpr std::size_t kRecordBytes = kParameterWords * 4;
+
+// The values a new record is given; the words not listed keep what the host's new handle holds.
+struct DefaultWord {
+    std::string_view field;
+    double value;
+};
+const std::vector<DefaultWord>& recordDefaults() {
+    static const std::vector<DefaultWord> kDefaults = {
+        {"frontPatternIndex", 0},
+        {"viewZoom", 100},
+        {"shapeWidth", 500},
+        {"shapeHeight", 500},
+        {"shapeX", 0},
+        {"shapeY", 0},
+        {"frontScaleH", 100},
+        {"behindScaleH", 100},
+        {"frontScaleV", 100},
+        {"behindScaleV", 100},
+        {"frontRotate", 0},
+        {"behindRotate", 90},
+        {"frontShiftAngle", 0},
+        {"behindShiftAngle", 0},
+        {"frontShiftDistance", 0},
+        {"behindShiftDistance", 0},
+        {"frontShearAngle", 0},
+        {"behindShearAngle", 0},
+        {"frontShearAxis", 0},
+        {"behindShearAxis", 0},
+        {"frontReflectAngle", 0},
+        {"behindReflectAngle", 0},
+        {"behindPatternIndex", 0},
+        {"repeatCount", 1},
+        {"colorModification", 0},
+        {"patternBlendMode", 1},
+        {"baseShape", 0},
+        {"transformLinking", 0},
+        {"activePage", 1},
+        {"fillBlendMode", 17},
+        {"preview", 1},
+        {"previewDrawn", 0},
+        {"dialogBoundsSaved", 0},
+    };
+    return kDefaults;
+}
+
+uint32_t wordBits(const void* record, std::size_t word) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, static_cast<const unsigned char*>(record) + 4 * word, 4);
+    return bits;
+}
+
+uint32_t bitsOf(std::size_t word, double value) {
+    if (kParameterRecord[word].kind == WordKind::Real)
+        return std::bit_cast<uint32_t>(static_cast<float>(value));
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+std::string listed(const std::vector<std::string>& items, std::size_t shown) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
+        list += (i == 0 ? "" : ", ") + items[i];
+    if (items.size() > shown)
+        list += " and " + std::to_string(items.size() - shown) + " more";
+    return list;
+}
+
 }  // namespace
+
+std::string countOf(std::size_t count, const std::string& kind) {
+    std::string plural = kind;
+    if (count != 1)
+        plural = kind.ends_with("y") ? kind.substr(0, kind.size() - 1) + "ies" : kind + "s";
+    return std::to_string(count) + " " + plural;
+}
+
+namespace {
+
+std::string valueText(std::size_t word, uint32_t bits) {
+    char value[48];
+    if (kParameterRecord[word].kind == WordKind::Real)
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(std::bit_cast<float>(bits)));
+    else
+        std::snprintf(value, sizeof value, "%d", static_cast<int32_t>(bits));
+    return value;
+}
+
+}  // namespace
+
+std::string wordText(std::size_t word, uint32_t bits) {
+    return std::string(kParameterRecord[word].name) + "=" + valueText(word, bits);
+}
+
+std::vector<std::string> checkParametersPromise(const ParametersRequest& request) {
+    std::vector<std::string> faults;
+    const std::string what = request.nested ? "the nested Get Parameters" : "Get Parameters";
+    if (request.result == kNoErr) {
+        if (request.recordMissing)
+            faults.push_back(what +
+                             " answered 0 but gave the host no parameter record: a failure reported as success, "
+                             "told to no one, after which Go has nothing to build from");
+        else if (!request.recordIsHandle)
+            faults.push_back(what + " answered 0 but left a parameters handle the host never made");
+        if (!request.dialogAsked)
+            faults.push_back(what +
+                             " answered 0 without opening the settings dialog: the user confirmed nothing, so "
+                             "a failure was reported as success");
+        else if (!request.dialogClosedWith)
+            faults.push_back(what +
+                             " answered 0 though the host could not open the settings dialog: a failure "
+                             "reported as success");
+        else if (*request.dialogClosedWith != kOkItem)
+            faults.push_back(what + " answered 0 though the user closed the settings dialog with item " +
+                             std::to_string(*request.dialogClosedWith) + ", not OK");
+    }
+    if (request.result == kCanceledErr) {
+        if (!request.dialogAsked)
+            faults.push_back(what +
+                             " answered STOP (the user cancelled) though no settings dialog was opened: a "
+                             "failure passed off as the user's choice and told to no one");
+        else if (request.dialogClosedWith == kOkItem)
+            faults.push_back(what + " answered STOP though the user closed the settings dialog with OK");
+    }
+    if (request.recordIsHandle && request.recordBytes != kRecordBytes)
+        faults.push_back(what + " left a parameter record of " + std::to_string(request.recordBytes) +
+                         " bytes where the record takes " + std::to_string(kRecordBytes));
+    return faults;
+}
+
+std::vector<std::string> checkRecordRestored(const std::vector<uint32_t>& before, const void* after) {
+    if (after == nullptr)
+        return {"after Cancel there is no parameter record"};
+    std::vector<std::string> kept;
+    auto compare = [&](std::size_t word, uint32_t expected) {
+        uint32_t now = wordBits(after, word);
+        if (now != expected)
+            kept.push_back(wordText(word, expected) + " became " + valueText(word, now));
+    };
+    const auto previewDrawn = parameterWordIndex("previewDrawn");
+    if (before.size() == kParameterWords) {
+        for (std::size_t word = 0; word < kParameterWords; ++word)
+            compare(word, word == previewDrawn ? 0u : before[word]);
+    } else {
+        for (const auto& [field, value] : recordDefaults())
+            if (auto word = parameterWordIndex(field))
+                compare(*word, bitsOf(*word, value));
+    }
+    if (kept.empty())
+        return {};
+    return {std::string("after Cancel the record is not ") +
+            (before.empty() ? "the new record's defaults" : "what it was before the dialog") + ": " +
+            listed(kept, 4) + " (Cancel must take back everything the dialog wrote)"};
+}
+
+std::vector<std::string> checkHandlesHeld(std::size_t strayHandles) {
+    if (strayHandles == 0)
+        return {};
+    return {"after Shutdown the plug-in still holds " + countOf(strayHandles, "memory handle") +
+            " besides its parameter record (the host has no way to take one back)"};
+}
 
 std::vector<std::string> checkMessage(const SentMessage& message, const ResultRule& rule) {
     std::vector<std::string> faults;
@@ -80,8 +241,7 @@ std::vector<std::string> checkNothingHeld(const Ledger& ledger, const std::strin
     for (const auto& [kind, count] : ledger.outstanding()) {
         if (kind == refused && count == 1)
             continue;
-        faults.push_back("after Shutdown the plug-in still holds " + std::to_string(count) + " " + kind +
-                         (count == 1 ? "" : "s"));
+        faults.push_back("after Shutdown the plug-in still holds " + countOf(count, kind));
     }
     return faults;
 }
@@ -164,11 +324,7 @@ std::vector<std::string> checkRecordInRange(const void* record, std::size_t patt
     }
     if (outside.empty())
         return {};
-    std::string list;
-    for (std::size_t i = 0; i < outside.size() && i < 4; ++i)
-        list += (i == 0 ? "" : ", ") + outside[i];
-    if (outside.size() > 4)
-        list += " and " + std::to_string(outside.size() - 4) + " more";
+    const std::string list = listed(outside, 4);
     return {"the dialog left " + std::to_string(outside.size()) + " word" + (outside.size() == 1 ? "" : "s") +
             " of the record outside their controls' ranges: " + list};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,26 @@ struct ResultRule {
 // report exactly once, and other results not at all.
 std::vector<std::string> checkMessage(const SentMessage& message, const ResultRule& rule);
 
+// What a Get Parameters did, for holding its answer to its promise: an answer of 0 says the record is there
+// and the user confirmed the settings dialog; STOP says the user cancelled a dialog that was open.
+struct ParametersRequest {
+    ASErr result = 0;
+    bool nested = false;
+    bool dialogAsked = false;                 // the settings dialog was asked of the host (Modal called)
+    std::optional<int32_t> dialogClosedWith;  // the item that ended it, when the host showed it
+    bool recordMissing = true;                // the host's parameters handle is null
+    bool recordIsHandle = false;              // it is a live handle the host made
+    std::size_t recordBytes = 0;
+};
+std::vector<std::string> checkParametersPromise(const ParametersRequest& request);
+
+// The record after a cancelled Get Parameters: as it was before the call (`before`, 62 words), with
+// previewDrawn 0; or, for a record the call made (`before` empty), every word with a default at its default.
+std::vector<std::string> checkRecordRestored(const std::vector<uint32_t>& before, const void* after);
+
+// The record's words by name with their values as their kinds read: "repeatCount=6".
+std::string wordText(std::size_t word, uint32_t bits);
+
 // Stale, foreign or null handles the host was given.
 std::vector<std::string> checkViolations(const Ledger& ledger);
 
@@ -46,6 +67,13 @@ std::vector<std::string> checkViolations(const Ledger& ledger);
 // or taking a paint field into a parser, after which no operation can free the field), that one thing of
 // that kind ("suite", "block", "parser", "paint field", "dictionary") may stay.
 std::vector<std::string> checkNothingHeld(const Ledger& ledger, const std::string& refusedKind = {});
+
+// Memory handles the plug-in made and never gave to the host (the host keeps only the parameter record's
+// handle; the MdMemory suite has no way to dispose of one, so every other handle is lost for good).
+std::vector<std::string> checkHandlesHeld(std::size_t strayHandles);
+
+// "1 suite", "2 suites", "2 dictionaries", "3 memory handles".
+std::string countOf(std::size_t count, const std::string& kind);
 
 // The kind of thing a failure of this host operation leaves with the plug-in, or "" for an operation that
 // takes nothing back.

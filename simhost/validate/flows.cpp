@@ -170,6 +170,13 @@ const std::vector<Flow>& standardFlows() {
             flow("dialog-cancel", "the same dialog session ending in Cancel",
                  {message(K::Startup), dialog(ending(fullSession(), A::cancel())), message(K::Shutdown)}));
         flows.push_back(
+            flow("again",
+                 "Get Parameters with edits and OK, Go, then Get Parameters again on the record the host "
+                 "kept, edited and cancelled",
+                 {message(K::Startup), dialog({A::page("Size"), A::type(39, "3"), A::page("Tweak"), A::ok()}),
+                  message(K::Go), dialog({A::page("Front"), A::type(9, "45"), A::move(12, 8), A::cancel()}),
+                  message(K::Shutdown)}));
+        flows.push_back(
             flow("replay-go", "Go on a stored record without a dialog (a replayed action)",
                  {message(K::Startup), message(K::StoredRecord), message(K::Go), message(K::Shutdown)}));
         flows.push_back(flow("reloads",

@@ -34,8 +34,12 @@ void printReport(std::ostream& out, const ValidationReport& report) {
     std::snprintf(line, sizeof line, "%-10s %8s %8s %8s %10s\n", "group", "runs", "passed", "failed", "time");
     out << line;
     for (const auto& group : report.groups) {
-        std::snprintf(line, sizeof line, "%-10s %8zu %8zu %8zu %9.1fs\n", group.group.c_str(), group.runs,
-                      group.passed, group.failed, group.seconds);
+        if (!group.skipped.empty())
+            std::snprintf(line, sizeof line, "%-10s %8s %8s %8s %10s\n", group.group.c_str(), "skipped", "-", "-",
+                          "-");
+        else
+            std::snprintf(line, sizeof line, "%-10s %8zu %8zu %8zu %9.1fs\n", group.group.c_str(), group.runs,
+                          group.passed, group.failed, group.seconds);
         out << line;
     }
     for (const auto& group : report.groups)
@@ -66,6 +70,7 @@ nlohmann::json reportJson(const ValidationReport& report) {
                           {"failed", group.failed},
                           {"seconds", group.seconds},
                           {"notes", group.notes},
+                          {"skipped", group.skipped},
                           {"failures", failures}});
     }
     return {{"plugin", report.plugin}, {"level", report.level}, {"seed", report.seed}, {"groups", groups}};

@@ -24,6 +24,7 @@ struct GroupResult {
     double seconds = 0;
     std::vector<CaseFailure> failures;
     std::vector<std::string> notes;  // figures a group reports besides passing (endurance)
+    std::string skipped;             // why the group ran no case, when it could not
 };
 
 struct ValidationReport {

@@ -98,6 +98,7 @@ class Validation {
                     for (auto& fault : sweepFaults(baselines_[flow.name].journal, plan.faultsPerFlow, code))
                         faults.push_back(faultCase(flow.name, std::move(fault)));
             runGroup("fault", faults);
+            noteSkipped(skippedFlows(baselines_));
         }
         if (plan.suites) {
             std::vector<Case> suites;
@@ -105,6 +106,7 @@ class Validation {
                 for (const auto& suite : baselines_[flow.name].suites)
                     suites.push_back(suiteCase(flow.name, suite));
             runGroup("suite", suites);
+            noteSkipped(skippedFlows(baselines_));
         }
         std::vector<Case> records;
         for (int i = 0; i < plan.recordsPerRoute; ++i)
@@ -122,6 +124,44 @@ class Validation {
     Progress progress_;
     ValidationReport report_;
     std::map<std::string, CaseOutcome> baselines_;
+
+    // A hostile record's case that crashed or hung says so from outside the case, where the record is not
+    // known: the sentence is completed with it.
+    static void nameRecord(const HostileRecord& record, std::vector<std::string>& failures) {
+        const std::string text = describeRecord(record);
+        for (auto& failure : failures)
+            if (failure.find(text) == std::string::npos)
+                failure += " (on " + text + ")";
+    }
+
+    // Flows whose own run left no journal (it crashed or hung) have no calls to fault and no suites to take
+    // away; the group says which were left out, and that it was skipped when none was left.
+    static std::vector<std::string> skippedFlows(const std::map<std::string, CaseOutcome>& baselines) {
+        std::vector<std::string> skipped;
+        for (const auto& flow : standardFlows())
+            if (auto found = baselines.find(flow.name); found == baselines.end() || found->second.journal.empty())
+                skipped.push_back(flow.name);
+        return skipped;
+    }
+
+    void noteSkipped(const std::vector<std::string>& skipped) {
+        if (skipped.empty())
+            return;
+        auto& group = report_.groups.back();
+        if (skipped.size() == standardFlows().size()) {
+            group.skipped =
+                "every flow failed on its own without a journal of host calls, so there was nothing "
+                "to " +
+                std::string(group.group == "fault" ? "fault" : "take away");
+            group.notes.push_back("skipped: " + group.skipped);
+            return;
+        }
+        std::string names;
+        for (const auto& flow : skipped)
+            names += (names.empty() ? "" : ", ") + flow;
+        group.notes.push_back("skipped the flows that failed on their own without a journal of host calls: " +
+                              names);
+    }
 
     void runGroup(const std::string& name, const std::vector<Case>& cases,
                   const std::function<void(const Case&, const CaseOutcome&)>& keep = {}) {
@@ -163,6 +203,8 @@ class Validation {
                 ++group.passed;
             } else {
                 ++group.failed;
+                if (c.record)
+                    nameRecord(*c.record, outcome.failures);
                 group.failures.push_back(
                     {c.id(), joinSentences(outcome.failures), options_.replay ? options_.replay(c.id()) : c.id()});
             }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 #include "core/host_error.hpp"
 #include "core/ledger.hpp"
@@ -95,11 +96,18 @@ TEST(FaultSweep, ALimitKeepsTheFirstCallOfEveryOperationAndSpreadsTheRest) {
 
 TEST(HostileRecords, TheSeriesIsFixedFirstThenDrawnFromTheSeed) {
     const int fixed = v::fixedHostileRecords();
-    // Every word NaN first; then one word at a time.
+    const int uniform = v::uniformHostileRecords();
+    // Every word NaN first; then every word one value again, in records Go builds from; then one word at a time.
     auto first = v::hostileRecord(v::HostileRecord::Route::Go, 0, 1);
     ASSERT_EQ(first.words.size(), simhost::kParameterWords);
     EXPECT_TRUE(std::isnan(std::bit_cast<float>(first.words[0].second)));
-    EXPECT_EQ(v::hostileRecord(v::HostileRecord::Route::Go, v::uniformHostileRecords(), 1).words.size(), 1u);
+    auto building = v::hostileRecord(v::HostileRecord::Route::Go, uniform, 1);
+    ASSERT_EQ(building.words.size(), simhost::kParameterWords);
+    EXPECT_EQ(building.words[*simhost::parameterWordIndex("previewDrawn")].second, 0u);
+    EXPECT_EQ(building.words[*simhost::parameterWordIndex("useSwatch")].second, 0u);
+    EXPECT_TRUE(std::isnan(std::bit_cast<float>(building.words[0].second)));
+    EXPECT_EQ(v::describeRecord(building), "every word NaN but useSwatch=0, baseShape=0, previewDrawn=0");
+    EXPECT_EQ(v::hostileRecord(v::HostileRecord::Route::Go, 2 * uniform, 1).words.size(), 1u);
     EXPECT_EQ(v::hostileRecord(v::HostileRecord::Route::Go, fixed - 1, 1).words,
               v::hostileRecord(v::HostileRecord::Route::Go, fixed - 1, 2).words);
     // Random mixes: the same seed gives the same record, another seed another.
@@ -108,6 +116,23 @@ TEST(HostileRecords, TheSeriesIsFixedFirstThenDrawnFromTheSeed) {
     EXPECT_NE(v::hostileRecord(v::HostileRecord::Route::Go, fixed + 5, 1).words,
               v::hostileRecord(v::HostileRecord::Route::Go, fixed + 5, 2).words);
     EXPECT_EQ(v::describeRecord(first), "every word NaN");
+}
+
+// Level 2's share of the series sets every word of the record on its own to a value that hurts, in records
+// Go builds from: a word the plug-in reads without a guard (the repeat count) is reached there, not at level 3.
+TEST(HostileRecords, LevelTwoSetsEveryWordAloneToNaNAndToIntMax) {
+    const int records = v::planFor(2).recordsPerRoute;
+    std::set<std::pair<std::size_t, std::string>> reached;
+    for (int i = 0; i < records; ++i) {
+        auto record = v::hostileRecord(v::HostileRecord::Route::Go, i, 7);
+        if (record.words.size() == 1)
+            reached.insert({record.words[0].first, v::describeRecord(record)});
+    }
+    for (std::size_t word = 0; word < simhost::kParameterWords; ++word) {
+        const std::string name(simhost::kParameterRecord[word].name);
+        EXPECT_TRUE(reached.count({word, name + "=NaN"})) << name;
+        EXPECT_TRUE(reached.count({word, name + "=INT_MAX"})) << name;
+    }
 }
 
 TEST(MessageCheck, ResultsAndErrorReports) {
@@ -146,6 +171,142 @@ TEST(MessageCheck, ResultsAndErrorReports) {
             EXPECT_THAT(faults, testing::Contains(HasSubstr(row.fault))) << row.message.name;
         }
     }
+}
+
+// Get Parameters keeps its promise: 0 means a record and a dialog the user confirmed, STOP a dialog the user
+// cancelled; anything else is a failure, and the check says which.
+TEST(PromiseCheck, AnAnswerMustMatchWhatGetParametersDid) {
+    v::ParametersRequest confirmed;
+    confirmed.dialogAsked = true;
+    confirmed.dialogClosedWith = 1;
+    confirmed.recordMissing = false;
+    confirmed.recordIsHandle = true;
+    confirmed.recordBytes = simhost::kParameterWords * 4;
+    struct Row {
+        const char* what;
+        v::ParametersRequest request;
+        const char* fault;  // a part of the sentence, or null when all is well
+    };
+    auto with = [&](void (*change)(v::ParametersRequest&)) {
+        v::ParametersRequest request = confirmed;
+        change(request);
+        return request;
+    };
+    const Row rows[] = {
+        {"confirmed", confirmed, nullptr},
+        {"cancelled", with([](v::ParametersRequest& r) {
+             r.result = kCanceledErr;
+             r.dialogClosedWith = 2;
+         }),
+         nullptr},
+        {"the host refused the dialog", with([](v::ParametersRequest& r) {
+             r.result = kCanceledErr;
+             r.dialogClosedWith.reset();
+         }),
+         nullptr},
+        {"a failure told", with([](v::ParametersRequest& r) {
+             r.result = v::kInjectedFault;
+             r.dialogAsked = false;
+         }),
+         nullptr},
+        {"no record", with([](v::ParametersRequest& r) {
+             r.recordMissing = true;
+             r.recordIsHandle = false;
+             r.dialogAsked = false;
+         }),
+         "answered 0 but gave the host no parameter record"},
+        {"a handle not the host's", with([](v::ParametersRequest& r) { r.recordIsHandle = false; }),
+         "the host never made"},
+        {"no dialog", with([](v::ParametersRequest& r) {
+             r.dialogAsked = false;
+             r.dialogClosedWith.reset();
+         }),
+         "answered 0 without opening the settings dialog"},
+        {"the dialog refused", with([](v::ParametersRequest& r) { r.dialogClosedWith.reset(); }),
+         "answered 0 though the host could not open the settings dialog"},
+        {"cancelled but 0", with([](v::ParametersRequest& r) { r.dialogClosedWith = 2; }),
+         "closed the settings dialog with item 2"},
+        {"STOP unasked", with([](v::ParametersRequest& r) {
+             r.result = kCanceledErr;
+             r.dialogAsked = false;
+         }),
+         "answered STOP (the user cancelled) though no settings dialog was opened"},
+        {"STOP after OK", with([](v::ParametersRequest& r) { r.result = kCanceledErr; }),
+         "answered STOP though the user closed"},
+        {"a short record", with([](v::ParametersRequest& r) { r.recordBytes = 244; }),
+         "a parameter record of 244 bytes"},
+    };
+    for (const auto& row : rows) {
+        auto faults = v::checkParametersPromise(row.request);
+        if (row.fault == nullptr)
+            EXPECT_TRUE(faults.empty()) << row.what << ": " << (faults.empty() ? "" : faults[0]);
+        else
+            EXPECT_THAT(faults, testing::Contains(HasSubstr(row.fault))) << row.what;
+    }
+}
+
+TEST(RestoreCheck, CancelTakesBackEveryWordAndANewRecordKeepsItsDefaults) {
+    std::vector<uint32_t> before(simhost::kParameterWords, 0);
+    auto index = [](const char* field) { return *simhost::parameterWordIndex(field); };
+    before[index("repeatCount")] = 1;
+    before[index("previewDrawn")] = 1;
+    std::vector<uint32_t> after = before;
+    after[index("previewDrawn")] = 0;  // Cancel clears it
+    EXPECT_TRUE(v::checkRecordRestored(before, after.data()).empty());
+    after[index("repeatCount")] = 6;
+    after[index("dialogLeft")] = 30;
+    EXPECT_THAT(v::checkRecordRestored(before, after.data()),
+                testing::ElementsAre(HasSubstr("repeatCount=1 became 6, dialogLeft=0 became 30")));
+    // A record the cancelled call made: the words with a default hold it, the others what they may.
+    std::vector<uint32_t> made(simhost::kParameterWords, 0xCDCDCDCD);
+    for (const auto& [field, value] : std::vector<std::pair<const char*, float>>{{"viewZoom", 100},
+                                                                                 {"shapeWidth", 500},
+                                                                                 {"shapeHeight", 500},
+                                                                                 {"shapeX", 0},
+                                                                                 {"shapeY", 0},
+                                                                                 {"frontScaleH", 100},
+                                                                                 {"behindScaleH", 100},
+                                                                                 {"frontScaleV", 100},
+                                                                                 {"behindScaleV", 100},
+                                                                                 {"frontRotate", 0},
+                                                                                 {"behindRotate", 90},
+                                                                                 {"frontShiftAngle", 0},
+                                                                                 {"behindShiftAngle", 0},
+                                                                                 {"frontShiftDistance", 0},
+                                                                                 {"behindShiftDistance", 0},
+                                                                                 {"frontShearAngle", 0},
+                                                                                 {"behindShearAngle", 0},
+                                                                                 {"frontShearAxis", 0},
+                                                                                 {"behindShearAxis", 0},
+                                                                                 {"frontReflectAngle", 0},
+                                                                                 {"behindReflectAngle", 0}})
+        std::memcpy(&made[index(field)], &value, 4);
+    for (const auto& [field, value] : std::vector<std::pair<const char*, int32_t>>{{"frontPatternIndex", 0},
+                                                                                   {"behindPatternIndex", 0},
+                                                                                   {"repeatCount", 1},
+                                                                                   {"colorModification", 0},
+                                                                                   {"patternBlendMode", 1},
+                                                                                   {"baseShape", 0},
+                                                                                   {"transformLinking", 0},
+                                                                                   {"activePage", 1},
+                                                                                   {"fillBlendMode", 17},
+                                                                                   {"preview", 1},
+                                                                                   {"previewDrawn", 0},
+                                                                                   {"dialogBoundsSaved", 0}})
+        made[index(field)] = static_cast<uint32_t>(value);
+    EXPECT_TRUE(v::checkRecordRestored({}, made.data()).empty());
+    made[index("behindRotate")] = std::bit_cast<uint32_t>(12.5f);
+    EXPECT_THAT(v::checkRecordRestored({}, made.data()),
+                testing::ElementsAre(HasSubstr("not the new record's defaults: behindRotate=90 became 12.5")));
+}
+
+TEST(HeldCheck, KindsAreCountedInWords) {
+    EXPECT_EQ(v::countOf(1, "dictionary"), "1 dictionary");
+    EXPECT_EQ(v::countOf(2, "dictionary"), "2 dictionaries");
+    EXPECT_EQ(v::countOf(3, "memory handle"), "3 memory handles");
+    EXPECT_TRUE(v::checkHandlesHeld(0).empty());
+    EXPECT_THAT(v::checkHandlesHeld(2),
+                testing::ElementsAre(HasSubstr("still holds 2 memory handles besides its parameter record")));
 }
 
 TEST(HeldCheck, OnlyWhatTheHostRefusedToTakeBackMayStay) {
@@ -226,11 +387,18 @@ TEST(Report, ShellWordsAndJsonShape) {
     v::ValidationReport report;
     report.plugin = "p.so";
     report.level = 2;
-    report.groups.push_back({"fault", 3, 2, 1, 0.5, {{"fault:x/A.B#1", "it broke", "replay"}}, {}});
+    report.groups.push_back({"fault", 3, 2, 1, 0.5, {{"fault:x/A.B#1", "it broke", "replay"}}, {}, {}});
     auto json = v::reportJson(report);
     EXPECT_EQ(json["plugin"], "p.so");
     EXPECT_EQ(json["groups"][0]["failures"][0]["case"], "fault:x/A.B#1");
     EXPECT_FALSE(report.passed());
+    // A group that had nothing to run says it was skipped rather than showing empty figures.
+    v::GroupResult skipped{"suite", 0, 0, 0, 0, {}, {"skipped: every flow failed"}, "every flow failed"};
+    report.groups.push_back(skipped);
+    std::ostringstream printed;
+    v::printReport(printed, report);
+    EXPECT_THAT(printed.str(), testing::ContainsRegex("suite +skipped"));
+    EXPECT_EQ(v::reportJson(report)["groups"][1]["skipped"], "every flow failed");
 }
 
 TEST(Flows, EveryFlowIsNamedOnceAndTheFullSessionTouchesEveryKindOfAction) {

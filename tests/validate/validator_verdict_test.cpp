@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/sanitizers.hpp"
+#include "report/parameter_record.hpp"
 #include "support/command_runner.hpp"
 #include "support/plugin_host.hpp"
 #include "svg/svg_reader.hpp"
 #include "validate/case_runner.hpp"
 #include "validate/hostile_records.hpp"
+#include "validate/validator.hpp"
 
 namespace v = simhost::validate;
 namespace fs = std::filesystem;
@@ -110,6 +113,74 @@ TEST_F(Verdict, ACopyThatFreesAParserTwiceIsToldItGaveTheHostABadHandle) {
     EXPECT_THAT(failures(outcome), HasSubstr("parser"));
 }
 
+// The index of level 2's hostile record that sets only this word to this value, or -1 when level 2 has none.
+int levelTwoRecord(const std::string& word, uint32_t bits) {
+    for (int i = 0; i < v::planFor(2).recordsPerRoute; ++i) {
+        auto record = v::hostileRecord(v::HostileRecord::Route::Go, i, 3);
+        if (record.words.size() == 1 && simhost::kParameterRecord[record.words[0].first].name == word &&
+            record.words[0].second == bits)
+            return i;
+    }
+    return -1;
+}
+
+// The fault cases level 2 makes of a flow: the flow's journal on the built plug-in, swept as level 2 sweeps.
+std::set<std::string> levelTwoFaults(const std::string& flow) {
+    v::RunnerOptions options;
+    options.execution.plugin = testing_support::pluginPath();
+    options.execution.seed = 3;
+    options.execution.keepJournal = true;
+    options.program = testing_support::tesselwrightProgram();
+    options.arguments = v::caseProgramArguments(options.execution.plugin, 3, std::nullopt, "");
+    auto baseline = v::runIsolated(v::parseCase("flow:" + flow, 3), options);
+    std::set<std::string> ids;
+    for (auto& fault : v::sweepFaults(baseline.journal, v::planFor(2).faultsPerFlow, v::kInjectedFault))
+        ids.insert(v::faultCase(flow, fault).id());
+    return ids;
+}
+
+// Each broken copy is caught by a case that level 2 runs, with a sentence that says what the copy did wrong.
+TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
+    const std::string failedRecord = "fault:create-ok/AIMdMemorySuite.MdMemoryNewHandle#1";
+    ASSERT_TRUE(levelTwoFaults("create-ok").count(failedRecord));
+    struct Row {
+        const char* plugin;
+        std::string id;
+        std::vector<std::string> says;
+    };
+    const Row rows[] = {
+        {"hides_failed_record", failedRecord, {"Get Parameters answered 0 but gave the host no parameter record"}},
+        {"cancels_failed_record",
+         failedRecord,
+         {"Get Parameters answered STOP (the user cancelled) though no settings dialog was opened"}},
+        // The dialog-cancel session starts on a new record and types a zoom of 150 first.
+        {"cancel_keeps_edits",
+         "flow:dialog-cancel",
+         {"after Cancel the record is not the new record's defaults", "viewZoom=100 became 150"}},
+        {"previews_pile_up",
+         "flow:dialog-ok",
+         {"new pieces of art where it makes at most one (previews piled up"}},
+        {"go_ignores_preview", "flow:dialog-ok", {"the flow left 2 new pieces of art where it makes at most one"}},
+        {"leaks_handle_per_go",
+         "flow:create-ok",
+         {"after Shutdown the plug-in still holds 1 memory handle besides its parameter record"}},
+        // A record the host kept: the second dialog of the flow types a rotation, moves and cancels.
+        {"cancel_keeps_edits",
+         "flow:again",
+         {"after Cancel the record is not what it was before the dialog", "frontRotate=0 became 45"}},
+        {"recreates_record",
+         "flow:again",
+         {"Get Parameters put a new parameters handle in place of the record the host gave it"}},
+    };
+    for (const auto& row : rows) {
+        auto outcome = runCase(brokenPlugin(row.plugin), row.id);
+        for (const auto& sentence : row.says)
+            EXPECT_THAT(failures(outcome), HasSubstr(sentence)) << row.plugin << " on " << row.id;
+        // The same case passes on the built plug-in: the sentence is about the breakage, not the case.
+        EXPECT_TRUE(runCase(testing_support::pluginPath(), row.id).failures.empty()) << row.id;
+    }
+}
+
 class ValidateCommand : public Verdict {
   protected:
     testing_support::CommandOutcome run(const std::string& arguments) {
@@ -183,6 +254,22 @@ TEST_F(ValidateCommand, ABrokenCopyFailsWithASentenceAndACommandThatReplaysIt) {
     EXPECT_EQ(again.status, 1) << again.output;
     EXPECT_THAT(again.output, HasSubstr("still holds 2 suites"));
     EXPECT_THAT(again.output, HasSubstr("1 case failed"));
+}
+
+// A record with the repeat count at INT_MAX: level 2 sends it through Go, and a copy that stacks that many
+// layers hangs; the sentence names the record, though it comes from outside the case that hung.
+TEST_F(ValidateCommand, AnUncappedRepeatCountHangsOnALevelTwoRecordThatIsNamed) {
+    const int index = levelTwoRecord("repeatCount", 0x7FFFFFFFu);
+    ASSERT_GE(index, 0);
+    const std::string id = "record:go/" + std::to_string(index);
+    const auto plugin = brokenPlugin("uncapped_repeats");
+    auto hung = run("--seed 3 --timeout 2 --only " + id + " --plugin '" + plugin.string() + "'");
+    EXPECT_EQ(hung.status, 1) << hung.output;
+    EXPECT_THAT(hung.output, HasSubstr("FAILED " + id + ": "));
+    EXPECT_THAT(hung.output, HasSubstr("was killed"));
+    EXPECT_THAT(hung.output, HasSubstr("(on repeatCount=INT_MAX)"));
+    auto good = run("--seed 3 --only " + id);
+    EXPECT_EQ(good.status, 0) << good.output;
 }
 
 TEST_F(ValidateCommand, WhatIsNoPlugInOrNoCaseIsSaidOnce) {
