@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -73,15 +75,39 @@ std::string pathData(const Art& art, const Affine& toSvg) {
     return d;
 }
 
+// A real exactly as the document holds it, in the fewest digits that read back as the same real: a tile a
+// millionth of a point wide must not be written as 0.
+std::string exact(float v) {
+    if (!std::isfinite(v))
+        return "0";
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+}
+
+// Ids and labels made from a name take only its beginning: every fill repeats them, and a name of megabytes
+// would otherwise be written once per fill.
+constexpr std::size_t kNameInIds = 40;
+
 // An XML id made of a name: letters, digits, '-', '_' and '.', never starting with a digit.
 std::string idFrom(const std::string& name) {
     std::string id;
-    for (char c : name) {
+    for (char c : name.substr(0, kNameInIds)) {
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                     c == '_' || c == '.';
         id += keep ? c : '-';
     }
     return id;
+}
+
+// The beginning of a long name, cut between characters, for labels that only help a person find a thing.
+std::string shortName(const std::string& name) {
+    if (name.size() <= kNameInIds)
+        return name;
+    std::size_t cut = kNameInIds;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "…";
 }
 
 // The exact colour beside its screen colour, for reading the picture back as a document: SVG has no
@@ -142,9 +168,13 @@ class SvgWriter {
     // Every swatch of the document, in its order, as a pattern of its own: the tile's top left corner is the
     // origin of the pattern's contents.
     void swatch(const PatternSwatch& p) {
-        std::string id = "swatch-" + idFrom(p.name);
-        for (int n = 2; usedIds_.count(id) != 0; ++n)
-            id = "swatch-" + idFrom(p.name) + "-" + std::to_string(n);
+        const std::string base = "swatch-" + idFrom(p.name);
+        std::string id = base;
+        // Counting on from the last number this name was given keeps thousands of swatches of one name from
+        // trying every number before theirs.
+        int& n = nextNumber_[base];
+        while (usedIds_.count(id) != 0)
+            id = base + "-" + std::to_string(n = std::max(n, 1) + 1);
         usedIds_.insert(id);
         swatchIds_[p.id] = id;
         // The definition's children are the pattern's children, so that the file reads back as the same swatch.
@@ -157,8 +187,8 @@ class SvgWriter {
     }
 
     static std::string tileAttributes(const PatternSwatch& p) {
-        return " patternUnits=\"userSpaceOnUse\" x=\"" + num(p.tile.left) + "\" y=\"" + num(-p.tile.top) +
-               "\" width=\"" + num(p.tile.width()) + "\" height=\"" + num(p.tile.height()) + "\"";
+        return " patternUnits=\"userSpaceOnUse\" x=\"" + exact(p.tile.left) + "\" y=\"" + exact(-p.tile.top) +
+               "\" width=\"" + exact(p.tile.width()) + "\" height=\"" + exact(p.tile.height()) + "\"";
     }
 
     // A pattern for one fill: the swatch under the fill's transform, which editors show as the swatch
@@ -174,7 +204,7 @@ class SvgWriter {
         if (known == swatchIds_.end())
             return {};
         std::string id = "fill" + std::to_string(++fills_) + "-" + idFrom(p->name);
-        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + xmlEscaped(p->name) + ", fill " +
+        defs_ += "<pattern id=\"" + id + "\" inkscape:label=\"" + xmlEscaped(shortName(p->name)) + ", fill " +
                  std::to_string(fills_) + "\" xlink:href=\"#" + known->second + "\"" + tileAttributes(*p) +
                  " patternTransform=\"" + matrix(kFlip * *m * kFlip) + "\"/>\n";
         return "url(#" + id + ")";
@@ -210,7 +240,7 @@ class SvgWriter {
         std::string text = f.kind == PaintField::Kind::Stroke ? "stroke" : "fill";
         if (f.kind == PaintField::Kind::Fill && f.color.kind == kPattern) {
             const PatternSwatch* p = doc_.pattern(idOf(f.color.c.p.pattern));
-            text += " with the pattern " + (p ? p->name : std::string("(unknown)"));
+            text += " with the pattern " + (p ? shortName(p->name) : std::string("(unknown)"));
         }
         if (f.mode && *f.mode > 0 && *f.mode < 16)
             text += ", " + std::string(svgBlendMode(*f.mode));
@@ -294,6 +324,7 @@ class SvgWriter {
     std::string body_;
     std::map<ObjectId, std::string> swatchIds_;
     std::set<std::string> usedIds_;
+    std::map<std::string, int> nextNumber_;
     int fills_ = 0;
 };
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -16,6 +19,7 @@
 #include "svg_syntax.hpp"
 
 #ifdef SIMHOST_HAVE_PUGIXML
+#include <zlib.h>
 #include <pugixml.hpp>
 #endif
 
@@ -44,7 +48,7 @@ std::string localName(const char* name) {
 }
 
 std::string inQuotes(const std::string& s) {
-    return "\"" + s + "\"";
+    return validUtf8(quotedForMessage(s));
 }
 
 // What an element's properties say, inherited down the tree.
@@ -125,6 +129,7 @@ class Reader {
 
     ReadResult read() {
         parseXml();
+        expandEntities();
         pugi::xml_node root = xml_.document_element();
         if (localName(root.name()) != "svg")
             fail("it is XML but not an SVG document (its outermost element is <" + std::string(root.name()) +
@@ -138,6 +143,12 @@ class Reader {
         for (const std::string& id : patternOrder_)
             resolve(id);
         makeSwatches();
+        if (swatchCount_ == 0)
+            fail(
+                "the pattern " + inQuotes(unsized_) +
+                " measures its tile by the bounding box of the shape it fills (patternUnits or "
+                "patternContentUnits \"objectBoundingBox\"), and no shape of the file fills with it, so it "
+                "makes no swatch, nor does any other; write patternUnits=\"userSpaceOnUse\" with the tile's size");
         Style style;
         topLevel(root, Affine{}, style);
         setCurrentFill();
@@ -150,8 +161,8 @@ class Reader {
     [[noreturn]] void fail(const std::string& why) const { throw InputError(source_ + ": " + why); }
 
     void parseXml() {
-        pugi::xml_parse_result parsed =
-            xml_.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_auto);
+        pugi::xml_parse_result parsed = xml_.load_buffer(
+            text_.data(), text_.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
         if (parsed)
             return;
         auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, parsed.offset));
@@ -165,6 +176,163 @@ class Reader {
         }
         fail("it is not XML: " + std::string(parsed.description()) + " at line " + std::to_string(line) +
              ", column " + std::to_string(column));
+    }
+
+    // ----- entities -----
+
+    // Some editors write styles as internal entities of the document type (<!ENTITY st0 "fill:#FF0000;">,
+    // style="&st0;"); the XML reader leaves the references as they are, so they are expanded here, in
+    // attributes. Only text declared in the file itself is expanded: an external entity (SYSTEM or PUBLIC)
+    // names another file, and reading it would hand any file of this machine to whoever wrote the document.
+    void expandEntities() {
+        for (pugi::xml_node node : xml_.children())
+            if (node.type() == pugi::node_doctype)
+                declareEntities(node.value());
+        std::vector<pugi::xml_node> stack{xml_.document_element()};
+        while (!stack.empty()) {
+            pugi::xml_node node = stack.back();
+            stack.pop_back();
+            for (pugi::xml_attribute attribute : node.attributes()) {
+                std::string_view value = attribute.value();
+                if (value.find('&') == std::string_view::npos)
+                    continue;
+                std::string expanded;
+                bool unknown = false;
+                expandReferences(value, expanded, 0, unknown);
+                if (unknown)
+                    leave("entity", "attribute that refers to an entity not declared in the file",
+                          "attributes that refer to entities not declared in the file", "read as written");
+                if (expanded != value)
+                    attribute.set_value(expanded.c_str());
+            }
+            for (pugi::xml_node child : node.children())
+                if (child.type() == pugi::node_element)
+                    stack.push_back(child);
+        }
+    }
+
+    // The <!ENTITY name "text"> declarations of the internal subset; parameter entities (%) and external ones
+    // are passed over.
+    void declareEntities(std::string_view doctype) {
+        std::size_t pos = doctype.find('[');
+        while (pos != std::string_view::npos && (pos = doctype.find('<', pos)) != std::string_view::npos) {
+            if (doctype.substr(pos).starts_with("<!--")) {
+                pos = doctype.find("-->", pos);
+                continue;
+            }
+            if (!doctype.substr(pos).starts_with("<!ENTITY")) {
+                ++pos;
+                continue;
+            }
+            pos += 8;
+            auto skipSpaces = [&] {
+                while (pos < doctype.size() && std::isspace(static_cast<unsigned char>(doctype[pos])))
+                    ++pos;
+            };
+            skipSpaces();
+            if (pos < doctype.size() && doctype[pos] == '%')
+                continue;
+            std::size_t nameStart = pos;
+            while (pos < doctype.size() && !std::isspace(static_cast<unsigned char>(doctype[pos])) &&
+                   doctype[pos] != '"' && doctype[pos] != '\'' && doctype[pos] != '>')
+                ++pos;
+            std::string name(doctype.substr(nameStart, pos - nameStart));
+            skipSpaces();
+            if (pos >= doctype.size() || (doctype[pos] != '"' && doctype[pos] != '\''))
+                continue;  // SYSTEM or PUBLIC: another file
+            std::size_t close = doctype.find(doctype[pos], pos + 1);
+            if (close == std::string_view::npos)
+                break;
+            // The first declaration of a name holds, as XML says.
+            entities_.emplace(std::move(name), std::string(doctype.substr(pos + 1, close - pos - 1)));
+            pos = close + 1;
+        }
+    }
+
+    // Appends `text` with the references to declared entities replaced by their text, and inside an entity's
+    // text also character references and the five predefined entities. Entities may refer to others, but not
+    // ever deeper, and all the expanded text together stays within the size limit of a file, however the
+    // entities multiply each other.
+    void expandReferences(std::string_view text, std::string& out, int depth, bool& unknown) {
+        constexpr int kDeepest = 8;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::size_t semicolon = text[i] == '&' ? text.find(';', i + 1) : std::string_view::npos;
+            if (semicolon == std::string_view::npos || semicolon - i > 256) {
+                out += text[i];
+                continue;
+            }
+            std::string_view name = text.substr(i + 1, semicolon - i - 1);
+            if (!referenceName(name)) {  // an ampersand in a link or a script, not a reference
+                out += text[i];
+                continue;
+            }
+            std::size_t before = out.size();
+            if (auto found = entities_.find(std::string(name)); found != entities_.end()) {
+                if (depth >= kDeepest)
+                    fail("its entities refer to each other more than " + std::to_string(kDeepest) + " deep");
+                expandReferences(found->second, out, depth + 1, unknown);
+            } else if (depth > 0 && !appendPredefined(name, out)) {
+                unknown = true;
+                out.append(text.substr(i, semicolon - i + 1));
+            } else if (depth == 0) {
+                unknown = unknown || !name.starts_with("#");
+                out.append(text.substr(i, semicolon - i + 1));
+            }
+            expandedBytes_ += out.size() - before;
+            if (expandedBytes_ > kMaxDocumentBytes)
+                fail("its entities expand to more than 50 MiB of text");
+            i = semicolon;
+        }
+    }
+
+    static bool referenceName(std::string_view name) {
+        if (name.empty())
+            return false;
+        auto nameCharacter = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '-' || c == '.' ||
+                   static_cast<unsigned char>(c) >= 0x80;
+        };
+        if (name[0] == '#' || std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-' ||
+            name[0] == '.')
+            return name[0] == '#' && name.size() > 1 && std::all_of(name.begin() + 1, name.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c));
+                   });
+        return std::all_of(name.begin(), name.end(), nameCharacter);
+    }
+
+    static bool appendPredefined(std::string_view name, std::string& out) {
+        static const std::pair<std::string_view, char> kPredefined[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        for (auto [entity, c] : kPredefined)
+            if (name == entity) {
+                out += c;
+                return true;
+            }
+        if (name.size() < 2 || name[0] != '#')
+            return false;
+        bool hex = name[1] == 'x';
+        std::string_view digits = name.substr(hex ? 2 : 1);
+        unsigned long code = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+        if (error != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF)
+            return false;
+        // As UTF-8; a surrogate becomes U+FFFD when names are made valid text.
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        return true;
     }
 
     void checkNesting(pugi::xml_node root) {
@@ -249,9 +417,9 @@ class Reader {
     std::string nameOf(pugi::xml_node node, const std::string& fallback) {
         std::string label = node.attribute("inkscape:label").value();
         if (!label.empty())
-            return label;
+            return validUtf8(label);
         std::string id = node.attribute("id").value();
-        return id.empty() ? fallback : id;
+        return id.empty() ? fallback : validUtf8(id);
     }
 
     std::string hrefOf(pugi::xml_node node) {
@@ -389,10 +557,17 @@ class Reader {
     }
 
     // The outline of a basic shape or a path, in the element's own user space.
-    std::vector<Subpath> shapeSubpaths(pugi::xml_node node, const std::string& kind, std::string& error) {
+    // A basic shape whose corners do not fit in a double (a circle at 1e308 of radius 1e308) sets `tooLarge`
+    // and has no outline.
+    std::vector<Subpath> shapeSubpaths(pugi::xml_node node, const std::string& kind, std::string& error,
+                                       bool* tooLarge = nullptr) {
         std::string d;
         double w = viewportWidth_, h = viewportHeight_, diagonal = std::hypot(w, h) / std::sqrt(2.0);
-        auto n = numberText;
+        bool overflow = false;
+        auto n = [&overflow](double v) {
+            overflow = overflow || !std::isfinite(v);
+            return numberText(v);
+        };
         if (kind == "path") {
             d = node.attribute("d").value();
         } else if (kind == "rect") {
@@ -440,6 +615,11 @@ class Reader {
         } else {
             return {};
         }
+        if (overflow) {
+            if (tooLarge != nullptr)
+                *tooLarge = true;
+            return {};
+        }
         PathDataResult parsed = parsePathData(d);
         if (!parsed.error.empty()) {
             error = parsed.error + " at character " + std::to_string(parsed.position + 1);
@@ -475,7 +655,7 @@ class Reader {
             auto paint = parsePaint(*v);
             if (!paint) {
                 leave("unread paint", "fill or stroke that is no colour this reader knows",
-                      "the inherited one kept");
+                      "fills or strokes that are no colour this reader knows", "the inherited one kept");
             } else {
                 style.fill = *paint;
                 if (paint->kind == Paint::Kind::Color)
@@ -488,7 +668,7 @@ class Reader {
             auto paint = parsePaint(*v);
             if (!paint)
                 leave("unread paint", "fill or stroke that is no colour this reader knows",
-                      "the inherited one kept");
+                      "fills or strokes that are no colour this reader knows", "the inherited one kept");
             else
                 style.stroke = *paint;
         }
@@ -501,20 +681,21 @@ class Reader {
             if (const std::string* v = get(name)) {
                 auto value = parseNumber(*v);
                 if (!value || *value < 1.0)
-                    leave("opacity", "fill-opacity or opacity value", "the document keeps every colour opaque");
+                    leave("opacity", "fill-opacity or opacity value", "fill-opacity or opacity values",
+                          "the document keeps every colour opaque");
             }
         if (const std::string* v = get("display"); v && *v == "none")
             style.hidden = true;
         if (const std::string* v = get("visibility"); v && (*v == "hidden" || *v == "collapse"))
             style.hidden = true;
         if (const std::string* v = get("filter"); v && *v != "none")
-            leave("filter", "filter", "drawn without it");
+            leave("filter", "filter", "filters", "drawn without it");
         if (const std::string* v = get("mask"); v && *v != "none")
-            leave("mask", "mask", "drawn unmasked");
+            leave("mask", "mask", "masks", "drawn unmasked");
         if (const std::string* v = get("clip-path"); v && *v != "none")
-            leave("clip", "clip path", "drawn unclipped");
+            leave("clip", "clip path", "clip paths", "drawn unclipped");
         if (const std::string* v = get("mix-blend-mode"); v && *v != "normal")
-            leave("blend", "blend mode", "the document's plain art has none; drawn normally");
+            leave("blend", "blend mode", "blend modes", "the document's plain art has none; drawn normally");
         return style;
     }
 
@@ -526,7 +707,8 @@ class Reader {
                 return std::nullopt;
             case Paint::Kind::Color:
                 if (paint.alpha < 1.0f)
-                    leave("opacity", "fill-opacity or opacity value", "the document keeps every colour opaque");
+                    leave("opacity", "fill-opacity or opacity value", "fill-opacity or opacity values",
+                          "the document keeps every colour opaque");
                 if (paint.alpha <= 0.0f)
                     return std::nullopt;
                 return paint.color;
@@ -538,15 +720,19 @@ class Reader {
                     auto target = ids_.find(paint.reference);
                     std::string kind = target == ids_.end() ? "" : localName(target->second.name());
                     if (kind == "linearGradient" || kind == "radialGradient")
-                        leave("gradient", "gradient fill",
+                        leave("gradient", "gradient fill", "gradient fills",
                               paint.hasFallback ? "drawn in their fallback colour" : "drawn without a fill");
                     else
                         leave("reference", "fill that refers to nothing drawable",
+                              "fills that refer to nothing drawable",
                               paint.hasFallback ? "drawn in their fallback colour" : "drawn without a fill");
                     return paint.hasFallback ? std::optional<AIColor>(paint.color) : std::nullopt;
                 }
+                if (pattern->second.swatch == 0)
+                    return paint.hasFallback ? std::optional<AIColor>(paint.color) : std::nullopt;
                 if (insideSwatch) {
-                    leave("nested pattern", "pattern fill inside a pattern swatch", "drawn without a fill");
+                    leave("nested pattern", "pattern fill inside a pattern swatch",
+                          "pattern fills inside pattern swatches", "drawn without a fill");
                     return std::nullopt;
                 }
                 if (patternTransformOut != nullptr)
@@ -573,19 +759,19 @@ class Reader {
         if (node.attribute("data-tesselwright").value() == std::string_view("page"))
             return 0;  // the white paper of our own pictures, not art
         if (kind == "style") {
-            leave("style sheet", "style sheet", "its rules are not applied");
+            leave("style sheet", "style sheet", "style sheets", "its rules are not applied");
             return 0;
         }
         if (kind == "text") {
-            leave("text", "text element", "the document holds no text");
+            leave("text", "text element", "text elements", "the document holds no text");
             return 0;
         }
         if (kind == "image") {
-            leave("image", "image", "the document holds no pictures");
+            leave("image", "image", "images", "the document holds no pictures");
             return 0;
         }
         if (kind == "use") {
-            leave("use", "<use> element", "copies of other elements are not followed");
+            leave("use", "<use> element", "<use> elements", "copies of other elements are not followed");
             return 0;
         }
         Style style = styleOf(node, parent);
@@ -607,13 +793,20 @@ class Reader {
         }
         static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
         if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
-            leave("element " + kind, "<" + kind + "> element", "the document holds no such thing");
+            leave("element " + kind, "<" + kind + "> element", "<" + kind + "> elements",
+                  "the document holds no such thing");
             return 0;
         }
         std::string error;
-        std::vector<Subpath> subpaths = shapeSubpaths(node, kind, error);
+        bool tooLarge = false;
+        std::vector<Subpath> subpaths = shapeSubpaths(node, kind, error, &tooLarge);
         if (!error.empty())
             fail("the path data of " + describe(node) + " is broken: " + error);
+        if (tooLarge || !fitsTheDocument(subpaths, m)) {
+            leave("too large", "shape whose coordinates are too large to hold",
+                  "shapes whose coordinates are too large to hold", "the document holds reals up to about 3.4e38");
+            return 0;
+        }
         if (subpaths.empty())
             return 0;
 
@@ -638,7 +831,8 @@ class Reader {
         auto stroke = colourOf(style.stroke, style, true, nullptr, nullptr);
         if (stroke && style.strokeWidth > 0) {
             if (insideSwatch) {
-                leave("swatch stroke", "stroke inside a pattern swatch", "swatch art is filled only");
+                leave("swatch stroke", "stroke inside a pattern swatch", "strokes inside pattern swatches",
+                      "swatch art is filled only");
             } else if (stroke->kind != kPattern) {
                 pathStyle.strokePaint = kASTrue;
                 pathStyle.stroke = Document::strokeStyle(
@@ -646,7 +840,8 @@ class Reader {
             }
         }
         if (subpaths.size() > 1)
-            leave("subpaths", "path of several subpaths", "each subpath became a shape of its own, holes filled");
+            leave("subpaths", "path of several subpaths", "paths of several subpaths",
+                  "each subpath became a shape of its own, holes filled");
         std::vector<ObjectId> paths;
         for (const Subpath& s : subpaths) {
             std::vector<PathSegment> segments;
@@ -674,6 +869,20 @@ class Reader {
                 firstPatternShape_ = made;
         }
         return made;
+    }
+
+    // Whether every point of the outline, placed in artwork, is a real the document can hold.
+    static bool fitsTheDocument(const std::vector<Subpath>& subpaths, const Affine& m) {
+        constexpr double kLargest = std::numeric_limits<float>::max();
+        for (const Subpath& s : subpaths)
+            for (const auto& a : s.anchors)
+                for (auto [x, y] : {std::pair{a.x, a.y}, std::pair{a.inX, a.inY}, std::pair{a.outX, a.outY}}) {
+                    double px, py;
+                    m.apply(x, y, px, py);
+                    if (!(std::abs(px) <= kLargest) || !(std::abs(py) <= kLargest))
+                        return false;
+                }
+        return true;
     }
 
     // ----- swatches -----
@@ -711,11 +920,18 @@ class Reader {
         Bbox box;
         if (boxUnits || boxContent) {
             auto found = referrerBox(p);
-            if (!found)
-                fail("the pattern " + inQuotes(p.name) +
-                     " measures its tile by the bounding box of the shape it fills (patternUnits or "
-                     "patternContentUnits \"objectBoundingBox\"), and no shape of the file fills with it; write "
-                     "patternUnits=\"userSpaceOnUse\" with the tile's size");
+            if (!found) {
+                // Its tile has no size; files often keep patterns they no longer use, and the others still
+                // make swatches.
+                leave("unsized pattern",
+                      "pattern measured by the bounding box of the shape it fills, which no shape fills",
+                      "patterns measured by the bounding box of the shape they fill, which no shape fills",
+                      "their tiles have no size; patternUnits=\"userSpaceOnUse\" with a tile size keeps one");
+                if (unsized_.empty())
+                    unsized_ = p.name;
+                currentSwatch_.clear();
+                return;
+            }
             box = *found;
         }
         double bw = box.right - box.left, bh = box.bottom - box.top;
@@ -737,6 +953,15 @@ class Reader {
         if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th))
             fail("the pattern " + inQuotes(p.name) +
                  " has a tile of no size: its width and height must be above 0");
+        // The document holds the tile in 32-bit reals: it must stay of some size, and finite, in them.
+        const Bounds tile{static_cast<float>(x), static_cast<float>(-(y + th)), static_cast<float>(x + tw),
+                          static_cast<float>(-y)};
+        if (!std::isfinite(tile.left) || !std::isfinite(tile.right) || !std::isfinite(tile.bottom) ||
+            !std::isfinite(tile.top))
+            fail("the pattern " + inQuotes(p.name) + " has a tile too large to hold (beyond about 3.4e38)");
+        if (!(tile.width() > 0) || !(tile.height() > 0))
+            fail("the pattern " + inQuotes(p.name) + " has a tile too small to hold at its place (" +
+                 numberText(tw) + " by " + numberText(th) + " at " + numberText(x) + ", " + numberText(y) + ")");
         Affine content = Affine::translate(x, y);
         std::string viewBox = attribute(p, "viewBox");
         if (!viewBox.empty()) {
@@ -759,10 +984,7 @@ class Reader {
         if (children.empty())
             fail("the pattern " + inQuotes(p.name) +
                  " has no child that can be drawn (shapes, paths and groups of them make a swatch)");
-        p.swatch = result_.document.addPatternFromArt(p.name,
-                                                      Bounds{static_cast<float>(x), static_cast<float>(-(y + th)),
-                                                             static_cast<float>(x + tw), static_cast<float>(-y)},
-                                                      std::move(children));
+        p.swatch = result_.document.addPatternFromArt(p.name, tile, std::move(children));
         ++swatchCount_;
         currentSwatch_.clear();
     }
@@ -858,27 +1080,25 @@ class Reader {
         result_.document.setCurrentPathStyle(current);
     }
 
-    void leave(const std::string& key, const std::string& what, const std::string& how) {
+    // `one` and `many` name the thing left out in the singular and the plural: English plurals follow no
+    // rule a program could apply to any phrase ("paths of several subpaths", "fills that are").
+    void leave(const std::string& key, const std::string& one, const std::string& many, const std::string& how) {
         for (auto& entry : leftOut_)
             if (entry.key == key) {
                 ++entry.count;
                 return;
             }
-        leftOut_.push_back({key, what, how, 1});
+        leftOut_.push_back({key, one, many, how, 1});
     }
 
     void finishWarnings() {
-        for (const auto& entry : leftOut_) {
-            std::string what = entry.what;
-            if (entry.count != 1)
-                what += what.ends_with("s") ? "es" : "s";
-            result_.warnings.push_back(source_ + ": left out " + std::to_string(entry.count) + " " + what + " (" +
-                                       entry.how + ")");
-        }
+        for (const auto& entry : leftOut_)
+            result_.warnings.push_back(source_ + ": left out " + std::to_string(entry.count) + " " +
+                                       (entry.count == 1 ? entry.one : entry.many) + " (" + entry.how + ")");
     }
 
     struct LeftOut {
-        std::string key, what, how;
+        std::string key, one, many, how;
         int count = 0;
     };
 
@@ -887,6 +1107,8 @@ class Reader {
     const ReadOptions& options_;
     pugi::xml_document xml_;
     ReadResult result_;
+    std::unordered_map<std::string, std::string> entities_;
+    std::size_t expandedBytes_ = 0;
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::unordered_map<std::string, PatternDef> patterns_;
     std::unordered_map<pugi::xml_node_struct*, std::string> byNode_;
@@ -897,16 +1119,61 @@ class Reader {
     std::vector<std::pair<pugi::xml_node, ObjectId> > shapes_;
     std::vector<LeftOut> leftOut_;
     std::string currentSwatch_;
+    std::string unsized_;  // the first pattern left out for want of a tile size
     double viewportWidth_ = 100, viewportHeight_ = 100;
     int swatchCount_ = 0;
     ObjectId firstPatternShape_ = 0;
 };
 
+bool isGzip(std::string_view text) {
+    return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1F &&
+           static_cast<unsigned char>(text[1]) == 0x8B;
+}
+
+// A gzip stream (an .svgz file, as editors save SVG packed) unpacked, but never past the size limit of a
+// document: a few kilobytes can unpack to gigabytes.
+std::string unpacked(std::string_view packed, const std::string& sourceName) {
+    z_stream stream{};
+    // 16 above the window size: a gzip header and trailer, not a bare zlib stream.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw InputError(sourceName + ": it is packed with gzip, and there was no memory to unpack it");
+    struct End {
+        z_stream& stream;
+        ~End() { inflateEnd(&stream); }
+    } end{stream};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    std::string out;
+    std::array<char, 1 << 16> buffer;
+    while (true) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        int status = inflate(&stream, Z_NO_FLUSH);
+        std::size_t got = buffer.size() - stream.avail_out;
+        if (out.size() + got > kMaxDocumentBytes)
+            throw InputError(sourceName +
+                             ": it is packed with gzip and unpacks to more than 50 MiB, more than a document of "
+                             "swatches needs");
+        out.append(buffer.data(), got);
+        if (status == Z_STREAM_END)
+            return out;
+        if (status == Z_BUF_ERROR || (status == Z_OK && got == 0 && stream.avail_in == 0))
+            throw InputError(sourceName + ": it is packed with gzip and ends before its packed data does");
+        if (status != Z_OK)
+            throw InputError(sourceName + ": it is packed with gzip and cannot be unpacked: " +
+                             (stream.msg != nullptr ? std::string(stream.msg) : "the data is damaged"));
+    }
+}
+
 }  // namespace
 
 ReadResult readSvgText(std::string_view text, const std::string& sourceName, const ReadOptions& options) {
     if (text.size() > kMaxDocumentBytes)
-        throw InputError(sourceName + ": the file is larger than 50 MB, more than a document of swatches needs");
+        throw InputError(sourceName + ": the file is larger than 50 MiB, more than a document of swatches needs");
+    if (isGzip(text)) {
+        const std::string plain = unpacked(text, sourceName);
+        return Reader(plain, sourceName, options).read();
+    }
     return Reader(text, sourceName, options).read();
 }
 
@@ -926,7 +1193,7 @@ ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& opt
         throw InputError("cannot read the document " + name + ": it is not a plain file");
     auto size = std::filesystem::file_size(file, error);
     if (!error && size > kMaxDocumentBytes)
-        throw InputError(name + ": the file is larger than 50 MB, more than a document of swatches needs");
+        throw InputError(name + ": the file is larger than 50 MiB, more than a document of swatches needs");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw InputError("cannot read the document " + name + ": " + std::generic_category().message(errno));

@@ -390,6 +390,49 @@ double radians(double degrees) {
 
 }  // namespace
 
+std::string quotedForMessage(std::string_view text, std::size_t shown) {
+    if (text.size() <= shown + 20)
+        return "\"" + std::string(text) + "\"";
+    std::size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + std::string(text.substr(0, cut)) + "…\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string validUtf8(std::string_view text) {
+    static const std::string kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    while (i < text.size()) {
+        unsigned c = byte(i);
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c < 0x80)
+            length = c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        bool valid = length > 0;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            unsigned next = byte(i + k);
+            valid = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        }
+        if (valid) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
     std::size_t pos = 0;
@@ -444,7 +487,7 @@ TransformResult parseTransform(std::string_view text) {
         while (pos < text.size() && isSpace(text[pos]))
             ++pos;
         if (name.empty() || pos >= text.size() || text[pos] != '(')
-            return fail("\"" + std::string(text.substr(nameStart, 20)) + "\" is no transform function");
+            return fail(quotedForMessage(text.substr(nameStart), 20) + " is no transform function");
         ++pos;
         std::vector<double> args;
         while (true) {
@@ -456,7 +499,7 @@ TransformResult parseTransform(std::string_view text) {
             }
             auto number = readNumber(text, pos);
             if (!number)
-                return fail("the arguments of " + name + "() are not numbers");
+                return fail("the arguments of " + quotedForMessage(name + "()") + " are not numbers");
             args.push_back(*number);
             skipSeparators(text, pos);
         }
@@ -478,8 +521,8 @@ TransformResult parseTransform(std::string_view text) {
         } else if (name == "skewY" && count == 1) {
             m = {1, std::tan(radians(args[0])), 0, 1, 0, 0};
         } else {
-            return fail(name + "() with " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") +
-                        " is no transform function");
+            return fail(quotedForMessage(name + "()") + " with " + std::to_string(count) + " argument" +
+                        (count == 1 ? "" : "s") + " is no transform function");
         }
         result.matrix = result.matrix * m;
     }

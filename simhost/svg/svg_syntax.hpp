@@ -17,6 +17,15 @@ namespace simhost::svg {
 
 using Affine = render::detail::Affine;
 
+// Text of the file as a sentence quotes it: a long text shows only its beginning and its length, so that a
+// 40 MB attribute does not land whole on the terminal. The cut never splits a character.
+std::string quotedForMessage(std::string_view text, std::size_t shown = 60);
+
+// The text as valid UTF-8 that XML can carry: every byte that starts no valid sequence, every encoded
+// surrogate (which "&#xD800;" decodes to) and every control character but tab, line feed and carriage return
+// becomes U+FFFD. Names must be such text: reports, pictures and the dialog all show them.
+std::string validUtf8(std::string_view text);
+
 // A number as SVG writes it ("-1.5e2", ".5"), the whole text and nothing else around it but spaces.
 std::optional<double> parseNumber(std::string_view text);
 

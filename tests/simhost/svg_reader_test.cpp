@@ -230,7 +230,7 @@ TEST(SvgReader, FilesThatCannotBeReadAreRefused) {
     const Case cases[] = {
         {folder / "missing.svg", "there is no such file"},
         {folder, "it is a folder"},
-        {large, "larger than 50 MB"},
+        {large, "larger than 50 MiB"},
     };
     for (const Case& c : cases) {
         try {
