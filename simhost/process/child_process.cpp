@@ -264,12 +264,14 @@ ChildProcess ChildProcess::start(const std::filesystem::path& program, const std
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    const std::string folder = options.workingDirectory.string();
     Pipe status = makePipe();  // carries errno when exec fails; closes unread on success
     Started started = forkChild(
         [&](const Pipe& in, const Pipe& out, const Pipe& err) {
             ::close(status.read);
             becomeChild(in, out, err, options);
-            ::execv(argv[0], argv.data());
+            if (folder.empty() || ::chdir(folder.c_str()) == 0)
+                ::execv(argv[0], argv.data());
             int error = errno;
             [[maybe_unused]] auto written = ::write(status.write, &error, sizeof error);
             ::_exit(127);
@@ -580,7 +582,8 @@ ChildProcess ChildProcess::start(const std::filesystem::path& program, const std
     startup.hStdError = childError;
     BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                   CREATE_UNICODE_ENVIRONMENT, environment.empty() ? nullptr : environment.data(),
-                                  nullptr, &startup, &state->process);
+                                  options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+                                  &startup, &state->process);
     DWORD failure = started ? 0 : GetLastError();
     CloseHandle(childInput);
     CloseHandle(childOutput);

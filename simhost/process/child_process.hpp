@@ -43,6 +43,9 @@ class ChildProcess {
         bool collectErrorOutput = true;
         // Variables set in the child's environment on top of this process's own.
         std::vector<std::pair<std::string, std::string>> environment;
+        // The child's working folder (empty: ours). Only for start(): relative paths in its arguments are
+        // then read from there.
+        std::filesystem::path workingDirectory;
     };
 
     // Starts the program with the arguments. Throws HostError with a sentence when it cannot be started.
