@@ -177,14 +177,26 @@ Item* pageButtonAbove(const Dialog& dialog, const Item& caption) {
 }
 
 Item& pageButton(const Dialog& dialog, const std::string& name) {
+    // A page button's caption is the text nearest under it; the page's own labels lie further down the
+    // same column and are not page names.
     std::vector<std::string> captions;
     std::vector<Item*> buttons;
+    std::vector<const Item*> nearest;
     for (const auto& item : dialog.items()) {
         if (item->kind() != ItemKind::TextStatic)
             continue;
-        if (Item* button = pageButtonAbove(dialog, *item)) {
+        Item* button = pageButtonAbove(dialog, *item);
+        if (button == nullptr || button->trackProc != nullptr)
+            continue;
+        auto known = std::find(buttons.begin(), buttons.end(), button);
+        if (known == buttons.end()) {
             captions.push_back(item->displayText());
             buttons.push_back(button);
+            nearest.push_back(item.get());
+        } else if (item->bounds.top < nearest[static_cast<std::size_t>(known - buttons.begin())]->bounds.top) {
+            auto at = static_cast<std::size_t>(known - buttons.begin());
+            captions[at] = item->displayText();
+            nearest[at] = item.get();
         }
     }
     NameMatch match = matchName(captions, name);
