@@ -50,6 +50,8 @@ void serve(simhost::playground::ServerOptions options, const DocumentOptions& do
 
     if (!std::filesystem::is_regular_file(options.plugin))
         throw simhost::HostError("there is no plug-in file " + options.plugin.string());
+    // Workers of uploaded documents run in folders of their own.
+    options.plugin = std::filesystem::absolute(options.plugin);
     if (document.file) {
         // Read once here, so that a file that cannot be used is said at once and not to every session.
         {
@@ -57,8 +59,11 @@ void serve(simhost::playground::ServerOptions options, const DocumentOptions& do
             loadDocument(check, document);
         }
         options.sessionArguments = {"--document", std::filesystem::absolute(*document.file).string()};
-        if (!document.current.empty())
+        options.replayArguments = {"--document", document.file->string()};
+        if (!document.current.empty()) {
             options.sessionArguments.insert(options.sessionArguments.end(), {"--current", document.current});
+            options.replayArguments.insert(options.replayArguments.end(), {"--current", document.current});
+        }
     }
     simhost::playground::PlaygroundServer server(options);
     int port = server.bind();

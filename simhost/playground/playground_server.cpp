@@ -1,6 +1,8 @@
 #include "playground_server.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "core/host_error.hpp"
 #include "process/child_process.hpp"
 #include "session.hpp"
+#include "svg/svg_reader.hpp"
 #include "web_files.hpp"
 
 namespace simhost::playground {
@@ -21,6 +24,8 @@ namespace {
 
 constexpr std::size_t kLargestBody = 64 * 1024;
 constexpr const char* kJson = "application/json";
+constexpr const char* kSvg = "image/svg+xml";
+constexpr std::size_t kLongestFileName = 100;
 
 void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
@@ -42,6 +47,57 @@ std::string newSessionId() {
             id += digits[word & 0xF];
     }
     return id;
+}
+
+// The media type of a Content-Type header: lower case, without its parameters ("; charset=utf-8").
+std::string mediaType(const std::string& header) {
+    std::string type = header.substr(0, header.find(';'));
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    while (!type.empty() && blank(static_cast<unsigned char>(type.back())))
+        type.pop_back();
+    std::size_t begin = 0;
+    while (begin < type.size() && blank(static_cast<unsigned char>(type[begin])))
+        ++begin;
+    type.erase(0, begin);
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned value = 0;
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr == text.data() + i + 3) {
+            out += static_cast<char>(value);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The bare name a document the person sent is stored and shown under: the last part of the name it was
+// sent with, without control characters or quotes, not beginning with a dot (a hidden file) or a dash (an
+// option on a command line), at most 100 bytes cut between characters.
+std::string uploadName(const std::string& sent) {
+    std::string name = percentDecoded(sent);
+    if (auto slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '`' || c == '$')
+            c = '_';
+    while (!name.empty() && (name.front() == '.' || name.front() == '-' || name.front() == ' '))
+        name.erase(0, 1);
+    if (name.size() > kLongestFileName) {
+        std::size_t cut = kLongestFileName;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name.empty() ? "document.svg" : name;
 }
 
 uint64_t drawSeed() {
@@ -105,7 +161,12 @@ struct PlaygroundServer::Impl {
         return live;
     }
 
-    void createSession(httplib::Response& response) {
+    struct Upload {
+        std::string name;
+        const std::string& bytes;
+    };
+
+    void createSession(httplib::Response& response, const std::optional<Upload>& upload) {
         {
             std::lock_guard lock(mutex);
             if (stopping) {
@@ -116,7 +177,7 @@ struct PlaygroundServer::Impl {
                 refuse(response, 503,
                        "The playground is busy: " + std::to_string(options.maxSessions) +
                            " sessions are open, the most it runs at once. Try again when one ends (a session "
-                           "ends with OK or Cancel, or after " +
+                           "ends with OK or Cancel, when its page is closed, or after " +
                            minutes(options.idleLimit) + " without use).");
                 return;
             }
@@ -124,28 +185,101 @@ struct PlaygroundServer::Impl {
         }
         std::shared_ptr<Session> session;
         std::string failure;
+        int failureStatus = 500;
         try {
-            std::vector<std::string> arguments = options.workerArguments;
-            arguments.insert(arguments.end(), {"--plugin", options.plugin.string(), "--seed",
-                                               std::to_string(options.seed.value_or(drawSeed()))});
-            arguments.insert(arguments.end(), options.sessionArguments.begin(), options.sessionArguments.end());
-            session =
-                std::make_shared<Session>(newSessionId(), options.workerProgram, arguments, options.replyLimit);
+            SessionStart start;
+            start.program = options.workerProgram;
+            start.replyLimit = options.replyLimit;
+            start.arguments = options.workerArguments;
+            start.arguments.insert(start.arguments.end(), {"--plugin", options.plugin.string(), "--seed",
+                                                           std::to_string(options.seed.value_or(drawSeed()))});
+            if (upload) {
+                // Read by the worker from its own folder under the name it was sent with, so that what the
+                // reader says names the person's file as they know it.
+                start.upload = std::make_unique<UploadFolder>();
+                start.upload->write(upload->name, upload->bytes);
+                start.arguments.insert(start.arguments.end(), {"--document", upload->name});
+                start.replayArguments = {"--document", upload->name};
+            } else {
+                start.arguments.insert(start.arguments.end(), options.sessionArguments.begin(),
+                                       options.sessionArguments.end());
+                start.replayArguments = options.replayArguments;
+            }
+            session = std::make_shared<Session>(newSessionId(), std::move(start));
+        } catch (const SessionRefused& error) {
+            failure = error.what();
+            failureStatus = upload ? 422 : 500;
         } catch (const std::exception& error) {
             failure = error.what();
         }
         std::lock_guard lock(mutex);
         --starting;
         if (!session) {
-            refuse(response, 500, failure);
+            refuse(response, failureStatus, failure);
             return;
         }
         sessions[session->id()] = session;
         answer(response, 201, session->state().body);
     }
 
+    // Refuses, before its body is read, a request whose body the server would not take. The answer asks the
+    // client to close the connection: what it still sends is not the start of another request.
+    bool refusedBeforeReading(const httplib::Request& request, httplib::Response& response) {
+        auto refuseAndClose = [&](int status, const std::string& sentence) {
+            refuse(response, status, sentence);
+            response.set_header("Connection", "close");
+            return true;
+        };
+        // The body's length must be known before it is read: a body in chunks could be of any length.
+        if (request.has_header("Transfer-Encoding"))
+            return refuseAndClose(411,
+                                  "Send the request's body with a Content-Length: a body in chunks "
+                                  "(Transfer-Encoding) is not read.");
+        const bool sendsBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+        if (!sendsBody)
+            return false;
+        if (!request.has_header("Content-Length"))
+            return refuseAndClose(411, "Send a Content-Length with the request (0 when it has no body).");
+        const std::string lengthText = request.get_header_value("Content-Length");
+        std::size_t length = 0;
+        auto [end, error] = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
+        if (error != std::errc() || end != lengthText.data() + lengthText.size())
+            return refuseAndClose(400, "The Content-Length \"" + lengthText.substr(0, 40) + "\" is not a length.");
+        const std::string type = mediaType(request.get_header_value("Content-Type"));
+        if (request.path == "/api/sessions" && length > 0) {
+            if (type != kSvg)
+                return refuseAndClose(415,
+                                      "Send a document as SVG (Content-Type: image/svg+xml), or nothing for "
+                                      "the sample document.");
+            if (length > svg::kMaxDocumentBytes)
+                return refuseAndClose(413, uploadName(request.get_header_value("X-File-Name")) +
+                                               ": the file is larger than 50 MB, more than a document of "
+                                               "swatches needs");
+            return false;
+        }
+        if (request.path.ends_with("/actions") && type != kJson)
+            return refuseAndClose(415, "Send actions as JSON (Content-Type: application/json).");
+        if (length > kLargestBody)
+            return refuseAndClose(413, "The request is larger than " + std::to_string(kLargestBody / 1024) +
+                                           " KB, more than any action needs.");
+        return false;
+    }
+
     void routes() {
-        http.set_payload_max_length(kLargestBody);
+        // Documents are the largest bodies; everything else is held to kLargestBody before it is read.
+        http.set_payload_max_length(svg::kMaxDocumentBytes);
+        // A drag sends small requests one after another: without this each answer waits for the
+        // client's delayed acknowledgement (about 40 ms).
+        http.set_tcp_nodelay(true);
+        // A slow or stalled client holds one connection's thread; the others go on being served.
+        http.new_task_queue = [count = options.connections] { return new httplib::ThreadPool(count); };
+        http.set_read_timeout(options.readLimit);
+        http.set_write_timeout(options.readLimit);
+        // A drag is a request per frame: one connection serves it throughout instead of a new one every
+        // few requests.
+        http.set_keep_alive_max_count(1000);
+        http.set_keep_alive_timeout(
+            std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(options.readLimit).count()));
         http.set_default_headers({{"Cache-Control", "no-store"},
                                   {"X-Content-Type-Options", "nosniff"},
                                   {"Content-Security-Policy",
@@ -169,12 +303,9 @@ struct PlaygroundServer::Impl {
                     return httplib::Server::HandlerResponse::Handled;
                 }
             }
-            // The body is not read yet here: the type says what it will be.
-            if (request.method == "POST" && request.path.ends_with("/actions") &&
-                request.get_header_value("Content-Type").find("application/json") != 0) {
-                refuse(response, 415, "Send actions as JSON (Content-Type: application/json).");
+            // The body is not read yet here: its length and type say what it will be.
+            if (refusedBeforeReading(request, response))
                 return httplib::Server::HandlerResponse::Handled;
-            }
             return httplib::Server::HandlerResponse::Unhandled;
         });
         http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
@@ -198,8 +329,18 @@ struct PlaygroundServer::Impl {
             });
         }
 
-        http.Post("/api/sessions",
-                  [this](const httplib::Request&, httplib::Response& response) { createSession(response); });
+        http.Post("/api/sessions", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.body.empty())
+                return createSession(response, std::nullopt);
+            createSession(response, Upload{uploadName(request.get_header_value("X-File-Name")), request.body});
+        });
+        http.Post(R"(/api/sessions/([0-9a-f]+)/alive)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+            auto session = find(request.matches[1]);
+            if (!session)
+                return refuse(response, 404, "There is no such session: it ended, or the server was restarted.");
+            answer(response, 200, session->stillHere());
+        });
         http.Get(R"(/api/sessions/([0-9a-f]+))", [this](const httplib::Request& request,
                                                         httplib::Response& response) {
             auto session = find(request.matches[1]);
@@ -254,27 +395,44 @@ struct PlaygroundServer::Impl {
     // Ends sessions left alone for too long, and forgets ended ones after the same time.
     void reap() {
         std::unique_lock lock(mutex);
-        auto interval =
-            std::clamp(options.idleLimit / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+        auto interval = std::clamp(std::min({options.idleLimit, options.abandonLimit, options.unclaimedLimit}) / 4,
+                                   std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
         while (!stopping) {
             wake.wait_for(lock, interval);
             if (stopping)
                 break;
             auto now = std::chrono::steady_clock::now();
-            std::vector<std::shared_ptr<Session>> idle;
+            std::vector<std::pair<std::shared_ptr<Session>, std::string>> ending;
+            std::vector<std::shared_ptr<Session>> live;
             for (auto it = sessions.begin(); it != sessions.end();) {
-                if (now - it->second->lastUse() > options.idleLimit) {
-                    idle.push_back(it->second);
-                    // A live one stays listed, ended, so that its page can say why; an ended one goes.
-                    it = it->second->live() ? std::next(it) : sessions.erase(it);
-                } else {
-                    ++it;
+                Session& session = *it->second;
+                if (!session.claimed() && now - session.lastSeen() > options.unclaimedLimit) {
+                    // Its maker gave up waiting for it: nobody will ever ask about it.
+                    ending.emplace_back(it->second, "The session was never taken up.");
+                    it = sessions.erase(it);
+                    continue;
                 }
+                if (now - session.lastUse() > options.idleLimit) {
+                    ending.emplace_back(it->second, "The session ended after " + minutes(options.idleLimit) +
+                                                        " without use: its dialog was cancelled.");
+                    // A live one stays listed, ended, so that its page can say why; an ended one goes.
+                    it = session.live() ? std::next(it) : sessions.erase(it);
+                    continue;
+                }
+                if (session.live() && now - session.lastSeen() > options.abandonLimit)
+                    ending.emplace_back(it->second,
+                                        "The session ended: its page was closed or stopped "
+                                        "answering for " +
+                                            minutes(options.abandonLimit) + ", and its dialog was cancelled.");
+                else if (session.live())
+                    live.push_back(it->second);
+                ++it;
             }
             lock.unlock();
-            for (auto& session : idle)
-                session->end("The session ended after " + minutes(options.idleLimit) +
-                             " without use: its dialog was cancelled.");
+            for (auto& [session, why] : ending)
+                session->end(why);
+            for (auto& session : live)
+                session->checkWorker();
             lock.lock();
         }
     }

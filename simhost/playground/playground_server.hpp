@@ -6,11 +6,16 @@
 // routes requests to workers, and a worker that crashes or hangs takes only its own session down.
 //
 // API (JSON in and out; every failure is {"error": sentence} with a 4xx or 5xx status):
-//   POST   /api/sessions                  a new session: 201 with its state; 503 when the server is busy
+//   POST   /api/sessions                  a new session: 201 with its state; 503 when the server is busy.
+//                                         With an SVG body (Content-Type: image/svg+xml, the file's name
+//                                         in X-File-Name, URL-encoded) the session runs on that document;
+//                                         422 with the reader's sentence when it cannot be used
 //   GET    /api/sessions/ID               the state: dialog, document picture, actions so far, phase
 //   POST   /api/sessions/ID/actions       one user action, such as {"kind": "type", "item": 10, "text":
 //                                         "250"}; 200 with the new state, 409 with the state and the
 //                                         refusal when the user cannot do it (a hidden item, say)
+//   POST   /api/sessions/ID/alive         the page is still open: {"phase", "message"}; a session that
+//                                         no request has named for a while is taken to be abandoned
 //   DELETE /api/sessions/ID               ends the session (its dialog is cancelled)
 //   GET    /api/sessions/ID/result.svg    after OK: the design as SVG, PNG or the JSON report
 //          (also result.png, result.json)
@@ -34,10 +39,22 @@ struct ServerOptions {
     // --seed N") follow. By default this very program in its session mode.
     std::filesystem::path workerProgram;
     std::vector<std::string> workerArguments;
-    // Passed on to every worker after its own, such as "--document FILE.svg".
+    // Passed on to every worker after its own, such as "--document /home/me/F.svg".
     std::vector<std::string> sessionArguments;
+    // The same as the person typed them, for the command that replays a session ("--document F.svg").
+    std::vector<std::string> replayArguments;
     std::size_t maxSessions = 4;
+    // A session without actions for this long ends (its dialog cancelled).
     std::chrono::milliseconds idleLimit = std::chrono::minutes(30);
+    // A session no request has named for this long was abandoned (its page closed without saying so;
+    // an open page says it is still there every 20 s, or about once a minute in a background tab).
+    std::chrono::milliseconds abandonLimit = std::chrono::minutes(3);
+    // A session nobody asked about after it was made (its maker gave up waiting) ends after this long.
+    std::chrono::milliseconds unclaimedLimit = std::chrono::seconds(30);
+    // Connections served at once; more wait for a free one. A connection that sends nothing for
+    // `readLimit` is closed.
+    std::size_t connections = 64;
+    std::chrono::milliseconds readLimit = std::chrono::seconds(5);
     // How long a worker may take over one action before it counts as hung.
     std::chrono::milliseconds replyLimit = std::chrono::seconds(20);
     // Every session starts with this seed (otherwise each draws one).

@@ -1,6 +1,11 @@
 #include "session.hpp"
 
-#include "core/host_error.hpp"
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "session_protocol.hpp"
 
 namespace simhost::playground {
@@ -25,12 +30,48 @@ std::string lastErrorLine(const std::string& output) {
 
 }  // namespace
 
-Session::Session(std::string id, const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                 std::chrono::milliseconds replyLimit)
-    : id_(std::move(id)), replyLimit_(replyLimit), lastUse_(std::chrono::steady_clock::now()) {
-    worker_.emplace(ChildProcess::start(program, arguments));
+UploadFolder::UploadFolder() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        base = "/tmp";
+    std::string pattern = (base / "tesselwright-upload-XXXXXX").string();
+    // mkdtemp makes it readable by this user only.
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw HostError("The session could not start: no folder could be made for the document in " +
+                        base.string() + " (" + std::strerror(errno) + ").");
+    path_ = pattern;
+}
+
+UploadFolder::~UploadFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void UploadFolder::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw HostError(
+            "The session could not start: the document could not be stored for its worker (the "
+            "disk may be full).");
+}
+
+Session::Session(std::string id, SessionStart start)
+    : id_(std::move(id)),
+      replyLimit_(start.replyLimit),
+      replayArguments_(std::move(start.replayArguments)),
+      upload_(std::move(start.upload)),
+      lastUse_(std::chrono::steady_clock::now()),
+      lastSeen_(std::chrono::steady_clock::now()) {
+    ChildProcess::Options options;
+    if (upload_)
+        options.workingDirectory = upload_->path();
+    worker_.emplace(ChildProcess::start(start.program, start.arguments, options));
     std::optional<std::string> first = worker_->receive(replyLimit_);
     std::string why;
+    bool refused = false;
     if (!first) {
         if (worker_->timedOut()) {
             worker_->kill();
@@ -44,16 +85,21 @@ Session::Session(std::string id, const std::filesystem::path& program, const std
         nlohmann::json message = nlohmann::json::parse(*first, nullptr, false);
         if (message.is_discarded() || !message.is_object())
             why = "it answered something that is not the session protocol";
-        else if (message.value("phase", "") != "open")
+        else if (message.value("phase", "") != "open") {
             why = message.value("message", std::string("its dialog did not open"));
-        else
+            refused = message.contains("message");
+        } else
             absorb(message);
     }
     if (!why.empty()) {
         worker_->kill();
         worker_->wait(std::chrono::milliseconds(kEndingTime));
         live_ = false;
-        throw HostError("The session could not start: " + why + ".");
+        upload_.reset();
+        std::string sentence = "The session could not start: " + why + (why.ends_with('.') ? "" : ".");
+        if (refused)
+            throw SessionRefused(sentence);
+        throw HostError(sentence);
     }
 }
 
@@ -62,8 +108,13 @@ Session::~Session() {
 }
 
 nlohmann::json Session::stateLocked() const {
-    nlohmann::json state{{"id", id_},     {"phase", phase_},       {"message", message_},
-                         {"seed", seed_}, {"document", document_}, {"actions", actions_},
+    nlohmann::json state{{"id", id_},
+                         {"phase", phase_},
+                         {"message", message_},
+                         {"seed", seed_},
+                         {"document", document_},
+                         {"actions", actions_},
+                         {"replay", replayArguments_},
                          {"refusal", ""}};
     if (phase_ == "open")
         state["dialog"] = dialog_;
@@ -76,9 +127,17 @@ nlohmann::json Session::stateLocked() const {
     return state;
 }
 
+void Session::seen(bool used) {
+    auto now = std::chrono::steady_clock::now();
+    lastSeen_ = now;
+    claimed_ = true;
+    if (used)
+        lastUse_ = now;
+}
+
 Session::Reply Session::state() {
+    seen(true);
     std::lock_guard lock(mutex_);
-    lastUse_ = std::chrono::steady_clock::now();
     return {phase_ == "broken" ? 410 : 200, stateLocked()};
 }
 
@@ -102,8 +161,8 @@ void Session::absorb(const nlohmann::json& message) {
 }
 
 Session::Reply Session::perform(const nlohmann::json& action) {
+    seen(true);
     std::lock_guard lock(mutex_);
-    lastUse_ = std::chrono::steady_clock::now();
     if (phase_ == "broken")
         return {410, stateLocked()};
     if (phase_ != "open" || !worker_) {
@@ -136,6 +195,8 @@ Session::Reply Session::perform(const nlohmann::json& action) {
     if (phase_ != "open")
         reap();
     nlohmann::json body = stateLocked();
+    if (message.contains("notices") && message["notices"].is_array())
+        body["notices"] = message["notices"];
     if (!refusal.empty()) {
         body["refusal"] = refusal;
         body["error"] = refusal;
@@ -170,6 +231,7 @@ void Session::reap() {
     worker_->closeInput();
     worker_->wait(std::chrono::milliseconds(kEndingTime));
     worker_.reset();
+    upload_.reset();
     live_ = false;
 }
 
@@ -200,9 +262,38 @@ std::chrono::steady_clock::time_point Session::lastUse() {
     return lastUse_;
 }
 
+std::chrono::steady_clock::time_point Session::lastSeen() {
+    return lastSeen_;
+}
+
+bool Session::claimed() {
+    return claimed_;
+}
+
+nlohmann::json Session::stillHere() {
+    seen(false);
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    // An action under way holds the lock for as long as the worker takes; the session is open meanwhile.
+    if (!lock.owns_lock())
+        return {{"phase", "open"}, {"message", ""}};
+    return {{"phase", phase_}, {"message", message_}};
+}
+
+void Session::checkWorker() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !worker_ || phase_ != "open" || worker_->running())
+        return;
+    ChildEnd ended = worker_->wait(std::chrono::milliseconds(0));
+    std::string last = lastErrorLine(worker_->errorOutput());
+    reap();
+    phase_ = "broken";
+    message_ = "The session's process " + ended.describe() + " while its dialog waited" +
+               (last.empty() ? "" : " (" + last + ")") + ". " + kFreshStart;
+}
+
 std::optional<Session::File> Session::result(const std::string& which) {
+    seen(true);
     std::lock_guard lock(mutex_);
-    lastUse_ = std::chrono::steady_clock::now();
     if (which == "svg")
         return svg_;
     if (which == "png")

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,9 +14,45 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/host_error.hpp"
 #include "process/child_process.hpp"
 
 namespace simhost::playground {
+
+// A folder of the session's own, made for a document the person brought; it goes with the session, so
+// that nothing they sent is kept after it ends.
+class UploadFolder {
+  public:
+    // Makes a new folder only this user can enter. Throws HostError with a sentence when it cannot.
+    UploadFolder();
+    ~UploadFolder();
+    UploadFolder(const UploadFolder&) = delete;
+    UploadFolder& operator=(const UploadFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes the file into the folder under `name` (a bare file name). Throws HostError when it cannot.
+    void write(const std::string& name, const std::string& bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// How a session's worker is started.
+struct SessionStart {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    std::chrono::milliseconds replyLimit{20000};
+    // The document options a replay of the session needs, as the person would type them ("--document"
+    // "F.svg" ...); shown in the state.
+    std::vector<std::string> replayArguments;
+    // A document the person brought: the worker runs in this folder and reads it from there.
+    std::unique_ptr<UploadFolder> upload;
+};
+
+// The worker answered, but could not open the dialog: the document could not be read, or the plug-in
+// could not start. Its sentence is the worker's own.
+struct SessionRefused : HostError {
+    using HostError::HostError;
+};
 
 class Session {
   public:
@@ -26,9 +63,8 @@ class Session {
     };
 
     // Starts the worker and waits for its dialog to open. Throws HostError with a sentence when the worker
-    // cannot be started or its dialog does not open.
-    Session(std::string id, const std::filesystem::path& program, const std::vector<std::string>& arguments,
-            std::chrono::milliseconds replyLimit);
+    // cannot be started or its dialog does not open (SessionRefused when the worker said why).
+    Session(std::string id, SessionStart start);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -44,7 +80,18 @@ class Session {
 
     // The worker still runs (the dialog is open).
     bool live();
+    // The last action, look at the state or download: what the idle limit counts from.
     std::chrono::steady_clock::time_point lastUse();
+    // The last request of any kind, the page's "still here" included.
+    std::chrono::steady_clock::time_point lastSeen();
+    // Asked about at least once after it was made: someone holds it.
+    bool claimed();
+    // The page's "still here": the phase and message, without the document.
+    nlohmann::json stillHere();
+    // A worker that ended by itself between actions (it crashed) makes the session broken at once, so
+    // that it does not hold a place among the sessions until someone acts on it. Leaves a session whose
+    // action is under way alone.
+    void checkWorker();
 
     // After OK: "svg", "png" or "json"; nothing before OK or for another name.
     struct File {
@@ -58,14 +105,19 @@ class Session {
     void absorb(const nlohmann::json& message);
     Reply broken(const std::string& line);
     void reap();
+    void seen(bool used);
 
     std::string id_;
     std::chrono::milliseconds replyLimit_;
+    std::vector<std::string> replayArguments_;
+    std::unique_ptr<UploadFolder> upload_;
     std::mutex mutex_;
     std::optional<ChildProcess> worker_;
     // Read without the lock, which an action holds for as long as the worker takes.
     std::atomic<bool> live_{true};
     std::atomic<std::chrono::steady_clock::time_point> lastUse_;
+    std::atomic<std::chrono::steady_clock::time_point> lastSeen_;
+    std::atomic<bool> claimed_{false};
     std::string phase_ = "open";
     std::string message_;
     std::string seed_;

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,12 +27,13 @@ void writeLine(std::ostream& out, const nlohmann::json& message) {
     out.flush();
 }
 
-nlohmann::json openState(const Dialog& dialog, const Document& document, const std::string& refusal,
-                         uint64_t seed) {
+nlohmann::json openState(const Dialog& dialog, const Document& document, const std::string& refusal, uint64_t seed,
+                         const std::vector<std::string>& notices = {}) {
     return {{"phase", "open"},
             {"dialog", dialogState(dialog)},
             {"document", documentState(document)},
             {"refusal", refusal},
+            {"notices", notices},
             {"seed", std::to_string(seed)}};
 }
 
@@ -84,9 +86,13 @@ int runSessionWorker(const WorkerOptions& options, std::istream& in, std::ostrea
         // Nothing reads the journal of a session, and a long drag would grow it by every call of every
         // event.
         host.journal().clear();
+        // What the person should know about the action (a typed value held within its range, say) goes
+        // with its answer, as the command line prints it.
+        std::vector<std::string> notices = host.dialogs().notices();
+        host.dialogs().forgetNotices();
         // The action that closes the dialog is answered once the filter has finished with the result.
         if (!dialog.endRequest())
-            writeLine(out, openState(dialog, host.document(), refusal, options.seed));
+            writeLine(out, openState(dialog, host.document(), refusal, options.seed, notices));
     };
     host.dialogs().liveUser(kSettingsDialogName, std::move(user));
 

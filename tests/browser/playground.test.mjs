@@ -1,15 +1,19 @@
 // The playground in a real browser: `tesselwright serve` on a free port, its page opened in Debian's
 // chromium through playwright-core, and a person's session played through it: the Front page's items,
 // Tumble changing the preview, a repeat count typed, a blend mode chosen, a drag button dragged over the
-// document, pages switched, OK and the SVG taken home.
+// document, pages switched, OK and the SVG taken home. Then what people do besides: the keyboard, reloading
+// and leaving, a session that ends under the page, a phone with touch, and their own SVG by the file
+// picker and by dropping it on the view.
 //
 // TESSELWRIGHT_BIN names the program; SCREENSHOT, when set, is where a picture of the page is written.
 // Exits 77 (CTest's "skipped") with a line saying why when chromium cannot start here.
 import { spawn } from "node:child_process";
-import { writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 
 const program = process.env.TESSELWRIGHT_BIN;
+const samples = fileURLToPath(new URL("../../samples/", import.meta.url));
 if (!program) {
   console.error("set TESSELWRIGHT_BIN to the tesselwright program");
   process.exit(2);
@@ -38,6 +42,135 @@ function startServer() {
     });
     server.on("exit", (code) => reject(new Error("the server ended early with code " + code + ": " + output)));
   });
+}
+
+// Helpers for the scenarios below, on any page of the playground.
+const itemOf = (page, id) => page.locator(`#client [data-item="${id}"]`);
+async function waitUntil(page, what, condition) {
+  for (let attempt = 0; attempt < 100; ++attempt) {
+    if (await condition()) return;
+    await page.waitForTimeout(100);
+  }
+  throw new Error("timed out waiting until " + what);
+}
+const scriptOf = (page) => page.locator("#script").textContent();
+// The dialog as the server holds it for the page's session.
+const serverState = (page) =>
+  page.evaluate(async () => (await fetch("/api/sessions/" + page.session)).json());
+const heldValue = async (page, id) => (await serverState(page)).dialog.items.find((item) => item.id === id).value;
+
+// Arrow keys on a number field, faster than the server answers, and a value the field holds within its
+// range: the field ends showing what the dialog holds, and the page says why 5000 became 1000.
+async function keyboardAndNotes(page) {
+  const shear = itemOf(page, 14);
+  await shear.waitFor({ state: "visible" });
+  await shear.focus();
+  for (let press = 0; press < 5; ++press) await shear.press("ArrowUp");
+  await waitUntil(page, "the last arrow's value is typed", async () => /^type 14=5$/m.test(await scriptOf(page)));
+  await waitUntil(page, "the field shows what the dialog holds", async () => (await shear.inputValue()) === "5.00");
+  assert.equal(await heldValue(page, 14), 5);
+
+  await itemOf(page, 10).fill("5000");
+  await itemOf(page, 10).press("Enter");
+  await waitUntil(page, "the note", async () => /5000 became 1000/.test(await page.locator("#note").textContent()));
+  assert.equal(await itemOf(page, 10).inputValue(), "1000.00");
+
+  assert.match(await itemOf(page, 45).getAttribute("aria-label"), /zoom/i, "the zoom field has its label");
+  assert.equal(await itemOf(page, 142).getAttribute("aria-label"), "Size page");
+  await itemOf(page, 142).focus();
+  await page.keyboard.press("Enter");
+  await itemOf(page, 39).waitFor({ state: "visible" });
+  await page.keyboard.press("Escape");
+  await waitUntil(page, "Escape cancels", async () => /cancelled/.test(await page.locator("#status").textContent()));
+}
+
+// Reloading, leaving and pressing "Start again" twice never cost a place: the server runs four sessions
+// at most, and every load still gets one.
+async function reloadsAndRestarts(page) {
+  for (let load = 0; load < 5; ++load) {
+    await itemOf(page, 8).waitFor({ state: "visible" });
+    await page.reload();
+  }
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  await page.locator("#restart").dblclick();
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  for (let load = 0; load < 4; ++load) {
+    await page.reload();
+    await itemOf(page, 8).waitFor({ state: "visible" });
+  }
+  assert.equal(await page.locator("#notice").isVisible(), false, "no busy notice");
+}
+
+// A session that ends under the page (here: ended by another tab) shows itself ended at the next action.
+async function anEndedSession(page) {
+  await itemOf(page, 81).waitFor({ state: "visible" });
+  await page.evaluate(async () => { await fetch("/api/sessions/" + page.session, { method: "DELETE" }); });
+  await itemOf(page, 81).click();
+  await waitUntil(page, "the status says it ended", async () => /ended/.test(await page.locator("#status").textContent()));
+  assert.ok(await itemOf(page, 81).isDisabled(), "Tumble is disabled");
+  assert.ok(await itemOf(page, 3).locator("input").isDisabled(), "Preview is disabled");
+  assert.ok(await page.locator("#notice").isVisible(), "the notice offers a fresh start");
+}
+
+// A phone: the whole dialog in reach, Tumble by a tap, a drag button dragged with a finger.
+async function aPhoneWithTouch(_, context) {
+  const phone = await context.browser().newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                                     isMobile: true });
+  const page = await phone.newPage();
+  await page.goto(await _.url());
+  await itemOf(page, 1).waitFor({ state: "visible" });
+  for (const id of [1, 2]) {
+    const box = await itemOf(page, id).boundingBox();
+    assert.ok(box.x >= 0 && box.x + box.width <= 390, `item ${id} is on screen: ${JSON.stringify(box)}`);
+  }
+  await itemOf(page, 81).tap();
+  await waitUntil(page, "Tumble by a tap", async () => /^press 81$/m.test(await scriptOf(page)));
+
+  const button = await itemOf(page, 164).boundingBox();
+  await page.locator("#document").scrollIntoViewIfNeeded();
+  const view = await page.locator("#document").boundingBox();
+  const touch = (type, x, y) => page.dispatchEvent(type === "pointerdown" ? `#client [data-item="164"]` : "#document",
+    type, { pointerId: 7, pointerType: "touch", isPrimary: true, clientX: x, clientY: y, bubbles: true });
+  await touch("pointerdown", button.x + 5, button.y + 5);
+  for (let step = 0; step <= 5; ++step) await touch("pointermove", view.x + view.width * (0.5 + step * 0.05), view.y + 20);
+  await touch("pointerup", view.x + view.width * 0.75, view.y + 20);
+  await waitUntil(page, "a drag by touch", async () => /^drag 164=\d+,\d+$/m.test(await scriptOf(page)));
+  await phone.close();
+}
+
+// The person's own SVG: by the file picker, by dropping it on the view, and one that is refused.
+async function ownDocuments(page) {
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  await page.setInputFiles("#open-file", samples + "tiles.svg");
+  await waitUntil(page, "the replay names the file",
+                  async () => /--document tiles\.svg --seed/.test(await scriptOf(page)));
+  await itemOf(page, 81).click();
+  await waitUntil(page, "Tumble on the file", async () => /^press 81$/m.test(await scriptOf(page)));
+
+  const dropped = readFileSync(samples + "folk-ornament.svg", "utf8");
+  const transfer = await page.evaluateHandle((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], "folk-ornament.svg", { type: "image/svg+xml" }));
+    return data;
+  }, dropped);
+  await page.dispatchEvent("#view", "dragover", { dataTransfer: transfer });
+  await page.dispatchEvent("#view", "drop", { dataTransfer: transfer });
+  await waitUntil(page, "the dropped file's session",
+                  async () => /--document folk-ornament\.svg --seed/.test(await scriptOf(page)));
+
+  // An SVG from elsewhere on this machine, with no pattern swatches: a clear refusal, and the page goes on.
+  const foreign = ["/usr/share/icons/Adwaita/scalable/actions/edit-cut-symbolic.svg",
+                   "/usr/share/doc/postgresql-common/dependencies.svg"].find((file) => existsSync(file));
+  if (foreign) {
+    await page.setInputFiles("#open-file", foreign);
+    await waitUntil(page, "the refusal", async () => await page.locator("#notice").isVisible());
+    const notice = await page.locator("#notice-text").textContent();
+    assert.match(notice, /pattern/, notice);
+    assert.ok(notice.includes(foreign.split("/").pop()), "the refusal names the file: " + notice);
+    assert.equal(await page.locator("#view").isVisible(), false, "no broken picture in its place");
+    await page.locator("#notice-restart").click();
+    await itemOf(page, 8).waitFor({ state: "visible" });
+  }
 }
 
 let browser;
@@ -142,8 +275,22 @@ try {
   const svg = await page.evaluate(async (url) => (await fetch(url)).text(), href);
   assert.match(svg, /^<svg /, "the result is an SVG document");
   assert.match(await script(), /^press 1$/m);
+  assert.ok(await item(3).locator("input").isDisabled(), "after OK the check boxes are disabled too");
   assert.deepEqual(pageErrors, [], "the page raised no script errors");
   console.log("the playground's page works in chromium: session, Tumble, typing, choosing, dragging, pages, OK");
+  await context.close();
+
+  for (const scenario of [keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments]) {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(address);
+    await scenario(page, context);
+    assert.deepEqual(errors, [], scenario.name + ": the page raised no script errors");
+    await context.close();
+    console.log("ok: " + scenario.name);
+  }
 } catch (error) {
   failed = true;
   console.error("FAILED: " + (error.stack || error));

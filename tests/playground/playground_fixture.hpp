@@ -4,8 +4,13 @@
 // Sessions run in real worker processes: the built tesselwright program with the built plug-in, or, to
 // play a worker that crashes or hangs, a small shell script speaking the session protocol.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -98,6 +103,49 @@ class PlaygroundTest : public ::testing::Test {
     }
     Answer act(const std::string& session, const nlohmann::json& action) {
         return post("/api/sessions/" + session + "/actions", action.dump());
+    }
+
+    // Sends `bytes` as they are on a connection of its own and returns the server's first answer (its status
+    // line onwards), or what came until it closed the connection or `wait` passed.
+    std::string rawExchange(const std::string& bytes, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        int fd = connectTo(port_);
+        if (fd < 0)
+            return {};
+        [[maybe_unused]] auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::string reply;
+        auto deadline = std::chrono::steady_clock::now() + wait;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 50) <= 0)
+                continue;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+            if (auto head = reply.find("\r\n\r\n"); head != std::string::npos) {
+                auto length = reply.find("Content-Length: ");
+                if (length != std::string::npos && length < head &&
+                    reply.size() >= head + 4 + std::stoul(reply.substr(length + 16)))
+                    break;
+            }
+        }
+        ::close(fd);
+        return reply;
+    }
+
+    // A connection to the server on this machine, or -1.
+    static int connectTo(int port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
     }
 
     static const nlohmann::json& item(const Answer& state, int id) {

@@ -110,6 +110,12 @@ TEST_F(SessionApiTest, AnActionAPersonCouldNotDoIsRefusedWithItsSentenceAndTheDi
     EXPECT_EQ(wrongKind.status, 409);
     EXPECT_NE(wrongKind.body["refusal"].get<std::string>().find("item 54"), std::string::npos);
 
+    Answer noPage = act(session, {{"kind", "page"}, {"name", "Colours"}});
+    EXPECT_EQ(noPage.status, 409);
+    EXPECT_EQ(noPage.body["refusal"],
+              "cannot open the page \"Colours\": no page button is captioned so; the pages are \"Front\", "
+              "\"Behind\", \"Size\", \"Tweak\", \"Settings\"");
+
     Answer stillOpen = act(session, {{"kind", "press"}, {"item", 81}});
     EXPECT_EQ(stillOpen.status, 200);
     EXPECT_EQ(stillOpen.body["actions"], nlohmann::json::array({"press 81"}));
@@ -227,6 +233,8 @@ TEST_F(SessionApiTest, BadRequestsAreRefusedWithAStatusAndASentence) {
         {"point far away", actions, R"({"kind":"drag","item":164,"h":1e12,"v":0})", "application/json", 400,
          "whole number"},
         {"not JSON by type", actions, R"({"kind":"press","item":81})", "text/plain", 415, "JSON"},
+        {"a type that only begins as JSON", actions, R"({"kind":"press","item":81})", "application/jsonx", 415,
+         "JSON"},
         {"too large", actions, std::string(70 * 1024, ' '), "application/json", 413, "64 KB"},
         {"unknown session", "/api/sessions/0123456789abcdef0123456789abcdef/actions",
          R"({"kind":"press","item":81})", "application/json", 404, "no such session"},
@@ -241,9 +249,52 @@ TEST_F(SessionApiTest, BadRequestsAreRefusedWithAStatusAndASentence) {
         EXPECT_NE(refused.body["error"].get<std::string>().find(bad.sentencePart), std::string::npos)
             << bad.what << ": " << refused.body["error"];
     }
-    Answer fine = act(session, {{"kind", "press"}, {"item", 81}});
-    EXPECT_EQ(fine.status, 200) << "bad requests leave the session as it was";
+    Answer fine = post("/api/sessions/" + session + "/actions", R"({"kind":"press","item":81})",
+                       "Application/JSON; charset=utf-8");
+    EXPECT_EQ(fine.status, 200) << "bad requests leave the session as it was; media types ignore case";
     EXPECT_EQ(fine.body["actions"], nlohmann::json::array({"press 81"}));
+}
+
+TEST_F(SessionApiTest, BodiesWhoseLengthIsNotSaidOrTooLargeAreRefusedBeforeTheyAreRead) {
+    std::string session = newSession();
+    const std::string head = "POST /api/sessions/" + session +
+                             "/actions HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                             "\r\nContent-Type: application/json\r\n";
+    std::string action = R"({"kind":"press","item":81})";
+    std::string padded = action + std::string(70 * 1024, ' ');
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", padded.size());
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* statusLine;
+        const char* sentencePart;
+    };
+    const std::vector<Case> cases{
+        {"in chunks", head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + padded + "\r\n0\r\n\r\n",
+         "HTTP/1.1 411", "Content-Length"},
+        {"no length", head + "\r\n" + action, "HTTP/1.1 411", "Content-Length"},
+        {"a length too large", head + "Content-Length: 8000000\r\n\r\n" + action, "HTTP/1.1 413", "64 KB"},
+        {"a length that is no number", head + "Content-Length: lots\r\n\r\n" + action, "HTTP/1.1 400", "lots"},
+    };
+    for (const auto& bad : cases) {
+        std::string reply = rawExchange(bad.request);
+        EXPECT_EQ(reply.rfind(bad.statusLine, 0), 0u) << bad.what << ": " << reply.substr(0, 300);
+        EXPECT_NE(reply.find(bad.sentencePart), std::string::npos) << bad.what << ": " << reply;
+    }
+    EXPECT_TRUE(get("/api/sessions/" + session).body["actions"].empty()) << "none of them was performed";
+}
+
+TEST_F(SessionApiTest, ATypedValueTheFieldHeldWithinItsRangeComesWithANote) {
+    std::string session = newSession();
+    Answer typed = act(session, {{"kind", "type"}, {"item", 10}, {"text", "5000"}});
+    ASSERT_EQ(typed.status, 200) << typed.text;
+    EXPECT_EQ(item(typed, 10)["value"], 1000.0);
+    ASSERT_EQ(typed.body["notices"].size(), 1u) << typed.text;
+    EXPECT_NE(typed.body["notices"][0].get<std::string>().find("5000 became 1000"), std::string::npos)
+        << typed.body["notices"];
+    Answer plain = act(session, {{"kind", "type"}, {"item", 10}, {"text", "250"}});
+    EXPECT_TRUE(plain.body["notices"].empty()) << "a note is about its own action only";
 }
 
 TEST_F(SessionApiTest, RequestsFromAnotherWebSiteOrForAnotherNameAreRefused) {

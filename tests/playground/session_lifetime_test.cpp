@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +67,77 @@ TEST_F(SessionLifetimeTest, AWorkerThatCrashesTakesOnlyItsSessionDownAndTheActio
     EXPECT_EQ(get("/api/sessions/" + session).status, 410);
     EXPECT_EQ(server_->liveSessions(), 0u);
     EXPECT_EQ(post("/api/sessions", "").status, 201) << "the server goes on";
+}
+
+TEST_F(SessionLifetimeTest, AWorkerThatCrashesWhileItsDialogWaitsFreesItsPlaceWithoutAnAction) {
+    auto options =
+        scriptedWorkers(R"(printf '%s\n' '{"phase":"open","dialog":{"items":[]},"document":{},"seed":"1"}'; )"
+                        "sleep 0.2; kill -SEGV $$");
+    options.maxSessions = 1;
+    start(options);
+    std::string session = newSession();
+    for (int i = 0; i < 100 && server_->liveSessions() > 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server_->liveSessions(), 0u);
+    Answer broken = get("/api/sessions/" + session);
+    EXPECT_EQ(broken.status, 410);
+    EXPECT_NE(broken.body["message"].get<std::string>().find("crashed with signal 11"), std::string::npos)
+        << broken.text;
+    EXPECT_EQ(post("/api/sessions", "").status, 201) << "its place is free";
+}
+
+TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesItsPlace) {
+    auto options = scriptedWorkers(fakeWorker(""));
+    options.unclaimedLimit = 300ms;
+    options.abandonLimit = 600ms;
+    options.maxSessions = 3;
+    start(options);
+    newSession();  // its maker gave up waiting and never asks about it
+    std::string quiet = newSession();
+    std::string kept = newSession();
+    EXPECT_EQ(post("/api/sessions", "").status, 503);
+    EXPECT_EQ(get("/api/sessions/" + quiet).status, 200);
+    // The page of `kept` says it is still there; the page of `quiet` was closed without a word.
+    auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        Answer alive = post("/api/sessions/" + kept + "/alive", "{}");
+        ASSERT_EQ(alive.status, 200) << alive.text;
+        ASSERT_EQ(alive.body["phase"], "open");
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(server_->liveSessions(), 1u);
+    Answer gone = get("/api/sessions/" + quiet);
+    EXPECT_EQ(gone.body["phase"], "ended");
+    EXPECT_NE(gone.body["message"].get<std::string>().find("page was closed"), std::string::npos) << gone.text;
+    EXPECT_EQ(post("/api/sessions", "").status, 201);
+}
+
+TEST_F(SessionLifetimeTest, ClientsSendingTheirRequestsSlowlyDoNotHoldUpOthers) {
+    start(scriptedWorkers(fakeWorker("")));
+    // More slow connections than the library's own pool has threads, each sending its headers a byte at a
+    // time and never finishing them while the test runs.
+    std::vector<int> slow;
+    for (int i = 0; i < 12; ++i)
+        if (int fd = connectTo(port_); fd >= 0)
+            slow.push_back(fd);
+    ASSERT_EQ(slow.size(), 12u);
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        const std::string start = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        for (std::size_t sent = 0; !done; ++sent) {
+            for (int fd : slow)
+                [[maybe_unused]] auto n = ::send(fd, sent < start.size() ? &start[sent] : "a", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    client_->set_read_timeout(3s);
+    EXPECT_EQ(get("/").status, 200);
+    EXPECT_EQ(post("/api/sessions", "").status, 201);
+    done = true;
+    trickle.join();
+    for (int fd : slow)
+        ::close(fd);
 }
 
 TEST_F(SessionLifetimeTest, AWorkerThatHangsIsEndedAfterTheReplyLimit) {

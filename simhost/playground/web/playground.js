@@ -1,6 +1,9 @@
 // The playground's page: the plug-in's settings dialog as real controls, built from the state the server
 // sends after every action, and the document beside it. Every control sends a user action; the server's
 // answer replaces what the page shows, so the page never shows anything the toolkit does not hold.
+//
+// Sections: talking to the server · sessions (start, own document, still-here, end) · showing a state ·
+// the dialog's controls · the document view and drags · moving the dialog · keyboard · page set-up.
 "use strict";
 
 const page = {
@@ -8,10 +11,20 @@ const page = {
   state: null,       // the last state the server sent
   controls: new Map(),  // item id → the element showing it
   built: false,
+  starting: null,    // the start under way, so that a second click does not start a second session
   queue: Promise.resolve(),  // actions go to the server one after another
-  drag: null,        // {item, point, sent, busy} while a drag button is held
+  drag: null,        // {item, point, sentPoint, busy, frame, button} while a drag button is held
   documentUrl: null,
+  stillHere: null,   // the timer that tells the server the page is still open
 };
+
+// What an open page tells the server every so often; a background tab's timers may run only once a
+// minute, well within the time after which the server takes a silent session to be abandoned.
+const kStillHereEvery = 20000;
+// The same limit as `tesselwright run --document` has.
+const kLargestDocument = 50 * 1024 * 1024;
+// A request that takes longer than this shows that the page is waiting.
+const kBusyAfter = 300;
 
 const $ = (id) => document.getElementById(id);
 
@@ -21,46 +34,113 @@ function showNotice(text, kind) {
   $("notice").hidden = false;
 }
 
-async function request(method, path, body) {
-  const options = { method, headers: {} };
+// ---- talking to the server -------------------------------------------------------------------------------
+
+let waiting = 0;
+async function request(method, path, body, headers) {
+  const options = { method, headers: Object.assign({}, headers) };
   if (body !== undefined) {
-    options.headers["Content-Type"] = "application/json";
-    options.body = JSON.stringify(body);
+    if (!options.headers["Content-Type"]) options.headers["Content-Type"] = "application/json";
+    options.body = typeof body === "string" || body instanceof Blob ? body : JSON.stringify(body);
   }
-  const response = await fetch(path, options);
-  let data = null;
-  try { data = await response.json(); } catch (e) { data = null; }
-  return { status: response.status, data };
+  ++waiting;
+  const busy = setTimeout(() => document.body.classList.toggle("waiting", waiting > 0), kBusyAfter);
+  try {
+    const response = await fetch(path, options);
+    let data = null;
+    try { data = await response.json(); } catch (e) { data = null; }
+    return { status: response.status, data };
+  } finally {
+    clearTimeout(busy);
+    if (--waiting === 0) document.body.classList.remove("waiting");
+  }
 }
 
-async function startSession() {
-  if (page.session) {
-    const old = page.session;
-    page.session = null;
-    request("DELETE", "/api/sessions/" + old).catch(() => {});
+const unreachable = "The playground's server cannot be reached: is `tesselwright serve` still running?";
+
+// ---- sessions ---------------------------------------------------------------------------------------------
+
+// Starts a fresh session, on the sample document or on `file` (a File the person chose or dropped).
+function startSession(file) {
+  if (page.starting) return page.starting;
+  page.starting = begin(file).finally(() => { page.starting = null; });
+  return page.starting;
+}
+
+async function begin(file) {
+  if (file && file.size > kLargestDocument) {
+    showNotice(file.name + ": the file is larger than 50 MB, more than a document of swatches needs");
+    return;
   }
+  endSession();
   page.built = false;
   page.controls.clear();
   $("client").replaceChildren();
   $("notice").hidden = true;
   $("results").hidden = true;
   $("refusal").textContent = "";
-  $("status").textContent = "Starting a session…";
+  $("note").textContent = "";
+  $("status").textContent = file ? "Opening " + file.name + "…" : "Starting a session…";
   let reply;
   try {
-    reply = await request("POST", "/api/sessions");
+    reply = file
+      ? await request("POST", "/api/sessions", file,
+                      { "Content-Type": "image/svg+xml", "X-File-Name": encodeURIComponent(file.name) })
+      : await request("POST", "/api/sessions");
   } catch (e) {
-    showNotice("The playground's server cannot be reached: is `tesselwright serve` still running?");
+    $("status").textContent = "No session";
+    showNotice(unreachable);
     return;
   }
   if (reply.status !== 201 || !reply.data || !reply.data.id) {
     $("status").textContent = "No session";
-    showNotice((reply.data && reply.data.error) || "The session could not start.",
-               reply.status === 503 ? "info" : "");
+    $("view").hidden = true;
+    showNotice((reply.data && reply.data.error) || "The session could not start (the server answered " +
+               reply.status + ").", reply.status === 503 ? "info" : "");
     return;
   }
   page.session = reply.data.id;
+  page.stillHere = setInterval(sayStillHere, kStillHereEvery);
   show(reply.data);
+}
+
+// Ends the page's session, if it has one: its dialog is cancelled and its place freed for others.
+function endSession() {
+  clearInterval(page.stillHere);
+  page.stillHere = null;
+  if (!page.session) return;
+  const old = page.session;
+  page.session = null;
+  // keepalive: the request still goes out when the page is being closed or reloaded.
+  fetch("/api/sessions/" + old, { method: "DELETE", keepalive: true }).catch(() => {});
+}
+
+async function sayStillHere() {
+  const session = page.session;
+  if (!session || !page.state || page.state.phase !== "open") return;
+  let reply;
+  try {
+    reply = await request("POST", "/api/sessions/" + session + "/alive", {});
+  } catch (e) {
+    return;  // a passing network fault; the next one may get through
+  }
+  if (session !== page.session) return;
+  if (reply.status === 404) {
+    sessionGone((reply.data && reply.data.error) || "The session ended.");
+  } else if (reply.data && reply.data.phase && reply.data.phase !== "open") {
+    // It ended while the page was quiet (left too long, or its process stopped): fetch the whole story.
+    const state = await request("GET", "/api/sessions/" + session);
+    if (state.data && state.data.phase) show(state.data);
+  }
+}
+
+// The server no longer knows the session: show it ended, with every control disabled.
+function sessionGone(message) {
+  clearInterval(page.stillHere);
+  page.stillHere = null;
+  page.session = null;
+  if (page.state) show(Object.assign({}, page.state, { phase: "ended", message, dialog: undefined }));
+  else showNotice(message, "info");
 }
 
 // Sends one action after those before it; the answer is shown whatever it says.
@@ -71,11 +151,17 @@ function act(action) {
 
 async function perform(action) {
   if (!page.session || !page.state || page.state.phase !== "open") return;
+  const session = page.session;
   let reply;
   try {
-    reply = await request("POST", "/api/sessions/" + page.session + "/actions", action);
+    reply = await request("POST", "/api/sessions/" + session + "/actions", action);
   } catch (e) {
-    showNotice("The playground's server cannot be reached: is `tesselwright serve` still running?");
+    showNotice(unreachable);
+    return;
+  }
+  if (session !== page.session) return;
+  if (reply.status === 404) {
+    sessionGone((reply.data && reply.data.error) || "The session ended.");
     return;
   }
   if (!reply.data) {
@@ -84,21 +170,33 @@ async function perform(action) {
   }
   if (reply.data.phase) show(reply.data);
   $("refusal").textContent = reply.data.error || "";
+  $("note").textContent = (reply.data.notices || []).join(" ");
 }
 
 // ---- showing a state -------------------------------------------------------------------------------------
 
+const phaseWords = { open: "the dialog is open", ok: "OK: the filter ran", cancelled: "cancelled", ended: "ended",
+                     broken: "broken", failed: "failed" };
+
 function show(state) {
   page.state = state;
   const phase = state.phase;
-  $("status").textContent = "Session " + state.id.slice(0, 8) + "… · seed " + state.seed + " · " +
-    { open: "the dialog is open", ok: "OK: the filter ran", cancelled: "cancelled", ended: "ended",
-      broken: "broken", failed: "failed" }[phase];
+  const file = documentFile(state);
+  $("status").textContent = "Session " + state.id.slice(0, 8) + "… · " + (file ? file + " · " : "") + "seed " +
+    state.seed + " · " + phaseWords[phase];
   if (state.dialog) showDialog(state.dialog);
-  if (state.document) showDocument(state.document);
+  if (state.document && state.document.svg) showDocument(state.document);
   showScript(state);
   const closed = phase !== "open";
-  for (const element of page.controls.values()) if (closed) element.disabled = true;
+  document.body.classList.toggle("closed", closed);
+  if (closed) {
+    for (const element of page.controls.values()) {
+      for (const control of [element, ...element.querySelectorAll("input, select, button")]) control.disabled = true;
+    }
+    page.drag = null;
+    clearInterval(page.stillHere);
+    page.stillHere = null;
+  }
   if (phase === "ok") {
     showNotice(state.message || "The filter ran.", "info");
     for (const kind of ["svg", "png", "json"]) {
@@ -115,6 +213,26 @@ function show(state) {
   }
 }
 
+function documentFile(state) {
+  const replay = state.replay || [];
+  const at = replay.indexOf("--document");
+  return at >= 0 ? replay[at + 1] : "";
+}
+
+// A word for a shell: as it is when it is plain, else in single quotes.
+function shellWord(word) {
+  return /^[A-Za-z0-9_.,:/=+@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
+}
+
+function showScript(state) {
+  const command = ["tesselwright", "run", ...(state.replay || []), "--seed", state.seed, "--script", "FILE"];
+  const lines = ["# tesselwright playground, seed " + state.seed,
+                 "# replay: " + command.map(shellWord).join(" ")];
+  $("script").textContent = lines.concat(state.actions || []).join("\n") + "\n";
+}
+
+// ---- the dialog's controls ---------------------------------------------------------------------------------
+
 function place(element, bounds) {
   const [left, top, right, bottom] = bounds;
   element.style.left = left + "px";
@@ -125,6 +243,31 @@ function place(element, bounds) {
 
 function decimals(item) {
   return Math.max(0, Math.min(10, item.precision || 0));
+}
+
+// Items the dialog shows without any caption, named for screen readers and in their tooltips only (the
+// page shows nothing the toolkit does not hold).
+const uncaptioned = { 45: "View zoom (%)" };
+
+// The caption a person reads for an item: a page button's caption sits under it, a field's or drag
+// button's to its left on the same row (the nearest such static text).
+function captionOf(item, items) {
+  const [left, top, right, bottom] = item.bounds;
+  let best = null, distance = Infinity;
+  for (const other of items) {
+    if (other.kind !== "static" || !other.text.trim()) continue;
+    const [l, t, r, b] = other.bounds;
+    let d;
+    if (item.kind === "picture" && !item.tracked) {
+      if (t < bottom || l >= right || r <= left) continue;
+      d = t - bottom;
+    } else {
+      if (r > left || b <= top || t >= bottom) continue;
+      d = left - r;
+    }
+    if (d < distance) { best = other; distance = d; }
+  }
+  return best ? best.text.trim().replace(/:$/, "") : "";
 }
 
 function build(dialog) {
@@ -138,6 +281,7 @@ function build(dialog) {
         element = document.createElement("input");
         element.type = "number";
         element.step = "any";
+        element.pending = 0;
         element.addEventListener("change", () => commitSpin(item.id));
         element.addEventListener("keydown", (event) => {
           if (event.key === "Enter") {
@@ -167,8 +311,10 @@ function build(dialog) {
         element.type = "button";
         if (item.tracked) {
           element.classList.add("tracked");
-          element.title = "Hold the mouse button here and move it over the document";
-          element.addEventListener("mousedown", (event) => { event.preventDefault(); beginDrag(item.id, element); });
+          element.addEventListener("pointerdown", (event) => {
+            event.preventDefault();
+            beginDrag(item.id, element, event);
+          });
         } else {
           element.addEventListener("click", () => act({ kind: "press", item: item.id }));
         }
@@ -183,6 +329,16 @@ function build(dialog) {
     }
     element.dataset.item = item.id;
     element.dataset.kind = item.kind;
+    const caption = uncaptioned[item.id] || captionOf(item, dialog.items);
+    if (item.kind === "spin" || item.kind === "popup") {
+      element.setAttribute("aria-label", caption || "item " + item.id);
+      if (uncaptioned[item.id]) element.title = caption;
+    } else if (item.kind === "picture" && !item.text) {
+      const name = item.tracked ? (caption ? "Drag " + caption : "Drag") : (caption ? caption + " page" : "item " + item.id);
+      element.setAttribute("aria-label", name);
+      element.title = item.tracked ? name + ": hold it and move over the document" : name;
+      if (!item.tracked && caption) element.dataset.caption = caption.slice(0, 1);
+    }
     client.append(element);
     page.controls.set(item.id, element);
   }
@@ -198,6 +354,7 @@ function showDialog(dialog) {
   client.style.height = dialog.height + "px";
   client.style.fontFamily = '"' + dialog.font.family + '", Tahoma, Arial, sans-serif';
   client.style.fontSize = dialog.font.pixels + "px";
+  fitDialog();
   for (const item of dialog.items) {
     const element = page.controls.get(item.id);
     if (!element) continue;
@@ -212,12 +369,12 @@ function showDialog(dialog) {
         element.min = item.min === null ? "" : item.min;
         element.max = item.max === null ? "" : item.max;
         const shown = Number(item.value).toFixed(decimals(item));
+        // While answers to its own values are on their way, or while the person is typing a value not yet
+        // committed, the field keeps what it shows; the last answer brings it back in step.
+        const typing = document.activeElement === element && element.value !== element.dataset.shown &&
+          element.value !== element.dataset.committed && element.value !== "";
+        if (element.pending === 0 && !typing) element.value = shown;
         element.dataset.shown = shown;
-        if (document.activeElement !== element || element.value === "" || element.dataset.sent === element.value) {
-          element.value = shown;
-        }
-        delete element.dataset.sent;
-        element.setAttribute("aria-label", "item " + item.id);
         break;
       }
       case "check": {
@@ -235,14 +392,12 @@ function showDialog(dialog) {
         }
         element.selectedIndex = item.selected;
         element.disabled = !item.enabled;
-        element.setAttribute("aria-label", "item " + item.id);
         break;
       }
       case "button":
       case "picture":
         element.textContent = item.text;
         element.disabled = !item.enabled;
-        if (!item.text) element.setAttribute("aria-label", "item " + item.id);
         break;
       case "frame":
         break;
@@ -250,20 +405,46 @@ function showDialog(dialog) {
         element.textContent = item.text;
     }
   }
+  showPreviewNote(dialog);
+}
+
+// With "Preview" unticked the plug-in draws nothing more and takes nothing back: the document keeps the
+// last preview until OK builds the result or Cancel undoes it, as the host would show it.
+function showPreviewNote(dialog) {
+  const preview = dialog.items.find((item) => item.kind === "check" && item.text.trim() === "Preview");
+  $("preview-note").hidden = !preview || preview.checked;
 }
 
 function commitSpin(id) {
   const element = page.controls.get(id);
-  if (!element || element.value === element.dataset.shown || element.value === element.dataset.sent) return;
-  element.dataset.sent = element.value;
-  act({ kind: "type", item: id, text: element.value === "" ? element.dataset.shown : element.value });
+  if (!element || element.value === element.dataset.shown && element.pending === 0) return;
+  const text = element.value === "" ? element.dataset.shown : element.value;
+  element.dataset.committed = element.value;
+  ++element.pending;
+  act({ kind: "type", item: id, text }).finally(() => {
+    --element.pending;
+    if (element.pending === 0 && page.state && page.state.dialog) showDialog(page.state.dialog);
+  });
 }
+
+// A dialog wider than the screen (a phone) is shown smaller, whole, so that OK and Cancel stay in reach.
+function fitDialog() {
+  const dialog = $("dialog");
+  const width = page.state && page.state.dialog ? page.state.dialog.width + 8 : 0;
+  const room = $("dialog-area").clientWidth;
+  dialog.style.zoom = width > 0 && room > 0 && room < width ? String(room / width) : "";
+}
+
+// ---- the document view and drags ---------------------------------------------------------------------------
 
 function showDocument(view) {
   const image = $("document");
+  $("view").hidden = false;
   const blob = new Blob([view.svg], { type: "image/svg+xml" });
   const url = URL.createObjectURL(blob);
-  image.onload = () => { if (page.documentUrl && page.documentUrl !== url) URL.revokeObjectURL(page.documentUrl); page.documentUrl = url; };
+  const old = page.documentUrl;
+  page.documentUrl = url;
+  if (old) image.addEventListener("load", () => URL.revokeObjectURL(old), { once: true });
   if (view.view) {
     image.width = view.view.width;
     image.height = view.view.height;
@@ -274,19 +455,13 @@ function showDocument(view) {
   image.src = url;
 }
 
-function showScript(state) {
-  const lines = ["# tesselwright playground, seed " + state.seed,
-                 "# replay: tesselwright run --seed " + state.seed + " --script FILE"];
-  $("script").textContent = lines.concat(state.actions || []).join("\n") + "\n";
-}
-
-// ---- dragging a drag button over the document -------------------------------------------------------------
-
-function beginDrag(item, button) {
+function beginDrag(item, button, event) {
   if (!page.state || page.state.phase !== "open") return;
-  page.drag = { item, point: null, sentPoint: null, busy: false, frame: false, button };
+  page.drag = { item, point: null, sentPoint: null, busy: false, frame: false, button, pointer: event.pointerId };
   button.classList.add("pressed");
   $("view").classList.add("dragging");
+  // A touch stays with the element it began on; the page follows the pointer wherever it goes.
+  if (button.hasPointerCapture(event.pointerId)) button.releasePointerCapture(event.pointerId);
 }
 
 function viewPoint(event) {
@@ -315,52 +490,63 @@ function flushDrag() {
   });
 }
 
-document.addEventListener("mousemove", (event) => {
-  if (!page.drag) return;
+document.addEventListener("pointermove", (event) => {
+  const drag = page.drag;
+  if (!drag || event.pointerId !== drag.pointer) return;
   const point = viewPoint(event);
   if (!point.inside) return;
-  page.drag.point = { h: point.h, v: point.v };
-  if (!page.drag.frame) { page.drag.frame = true; requestAnimationFrame(flushDrag); }
+  drag.point = { h: point.h, v: point.v };
+  if (!drag.frame) { drag.frame = true; requestAnimationFrame(flushDrag); }
 });
 
-document.addEventListener("mouseup", () => {
+function endDrag(event) {
   const drag = page.drag;
-  if (!drag) return;
+  if (!drag || event.pointerId !== drag.pointer) return;
   page.drag = null;
   drag.button.classList.remove("pressed");
   $("view").classList.remove("dragging");
-  // The last point the mouse reached counts, even if its frame had not come yet.
+  // The last point the pointer reached counts, even if its frame had not come yet.
   if (drag.point && (!drag.sentPoint || drag.sentPoint.h !== drag.point.h || drag.sentPoint.v !== drag.point.v)) {
     act({ kind: "drag", item: drag.item, h: drag.point.h, v: drag.point.v });
   }
-});
+}
+document.addEventListener("pointerup", endDrag);
+document.addEventListener("pointercancel", endDrag);
 
 // ---- moving the dialog ------------------------------------------------------------------------------------
 
 (function moveDialog() {
   let start = null;
-  $("titlebar").addEventListener("mousedown", (event) => {
-    start = { x: event.clientX, y: event.clientY };
+  const dialog = $("dialog");
+  $("titlebar").addEventListener("pointerdown", (event) => {
+    if (!page.state || page.state.phase !== "open") return;
+    start = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
+    $("titlebar").setPointerCapture(event.pointerId);
+    dialog.classList.add("moving");
     event.preventDefault();
   });
-  document.addEventListener("mousemove", (event) => {
-    if (!start) return;
-    $("dialog").style.transform = "translate(" + (event.clientX - start.x) + "px," + (event.clientY - start.y) + "px)";
+  $("titlebar").addEventListener("pointermove", (event) => {
+    if (!start || event.pointerId !== start.pointer) return;
+    dialog.style.transform = "translate(" + (event.clientX - start.x) + "px," + (event.clientY - start.y) + "px)";
   });
-  document.addEventListener("mouseup", (event) => {
-    if (!start) return;
+  const end = (event) => {
+    if (!start || event.pointerId !== start.pointer) return;
     const dx = Math.round(event.clientX - start.x), dy = Math.round(event.clientY - start.y);
     start = null;
-    $("dialog").style.transform = "";
-    if (dx !== 0 || dy !== 0) act({ kind: "move", dx, dy });
-  });
+    dialog.style.transform = "";
+    dialog.classList.remove("moving");
+    if (event.type === "pointerup" && (dx !== 0 || dy !== 0)) act({ kind: "move", dx, dy });
+  };
+  $("titlebar").addEventListener("pointerup", end);
+  $("titlebar").addEventListener("pointercancel", end);
 })();
 
-// ---- keyboard and page buttons ----------------------------------------------------------------------------
+// ---- keyboard ---------------------------------------------------------------------------------------------
 
 document.addEventListener("keydown", (event) => {
   if (!page.state || page.state.phase !== "open") return;
   const target = event.target;
+  if (!$("dialog").contains(target) && target !== document.body) return;
   if (event.key === "Enter" && !(target instanceof HTMLButtonElement) && !(target instanceof HTMLSelectElement)) {
     event.preventDefault();
     act({ kind: "press", item: 1 });
@@ -370,8 +556,32 @@ document.addEventListener("keydown", (event) => {
   }
 });
 
-$("restart").addEventListener("click", startSession);
-$("notice-restart").addEventListener("click", startSession);
+// ---- page set-up ------------------------------------------------------------------------------------------
+
+$("restart").addEventListener("click", () => startSession());
+$("notice-restart").addEventListener("click", () => startSession());
+$("open-file").addEventListener("change", () => {
+  const file = $("open-file").files[0];
+  $("open-file").value = "";
+  if (file) startSession(file);
+});
+(function dropOnView() {
+  const area = $("view-area");
+  area.addEventListener("dragover", (event) => {
+    if (!Array.from(event.dataTransfer.types).includes("Files")) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+    area.classList.add("dropping");
+  });
+  area.addEventListener("dragleave", () => area.classList.remove("dropping"));
+  area.addEventListener("drop", (event) => {
+    area.classList.remove("dropping");
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    event.preventDefault();
+    startSession(file);
+  });
+})();
 $("save-script").addEventListener("click", () => {
   const blob = new Blob([$("script").textContent], { type: "text/plain" });
   const link = document.createElement("a");
@@ -380,4 +590,9 @@ $("save-script").addEventListener("click", () => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
+// A closed or reloaded page ends its session at once instead of holding a place until it expires.
+window.addEventListener("pagehide", endSession);
+// A page brought back from the browser's back-forward cache ended its session when it was left.
+window.addEventListener("pageshow", (event) => { if (event.persisted) startSession(); });
+window.addEventListener("resize", fitDialog);
 startSession();
