@@ -38,6 +38,9 @@ namespace {
 // SVG's y axis points down, the document's up: artwork = (x, −y).
 const Affine kFlip{1, 0, 0, -1, 0, 0};
 
+// The zoom range of a view, as illustration hosts offer it (3.125 % to 6400 %).
+constexpr double kLeastZoom = 1.0 / 32, kMostZoom = 64.0;
+
 std::string localName(const char* name) {
     std::string_view n(name);
     auto colon = n.find(':');
@@ -152,6 +155,7 @@ class Reader {
         Style style;
         topLevel(root, Affine{}, style);
         setCurrentFill();
+        fitViewToArtboard(root);
         finishWarnings();
         result_.document.beginMessage();
         return std::move(result_);
@@ -387,6 +391,21 @@ class Reader {
             if (name == "fill")
                 consider(value);
         return out;
+    }
+
+    // A file opens with its artboard (the SVG's viewport, in user units) fitted in the window, as an
+    // illustration host opens one; drag buttons read positions through this view.
+    void fitViewToArtboard(pugi::xml_node root) {
+        std::vector<double> box = numbers(root.attribute("viewBox").value());
+        const bool hasBox = box.size() == 4 && box[2] > 0 && box[3] > 0;
+        const double left = hasBox ? box[0] : 0.0, top = hasBox ? box[1] : 0.0;
+        for (DocumentView& view : result_.document.views()) {
+            double zoom = std::min(view.width / viewportWidth_, view.height / viewportHeight_);
+            view.zoom = static_cast<float>(std::clamp(zoom, kLeastZoom, kMostZoom));
+            // Flipped as the art is: artwork y points up.
+            view.center = AIRealPoint{static_cast<float>(left + viewportWidth_ / 2),
+                                      static_cast<float>(-(top + viewportHeight_ / 2))};
+        }
     }
 
     double viewport(pugi::xml_node root, const char* attribute, int viewBoxIndex) {

@@ -146,6 +146,30 @@ TEST(SvgReader, TopLevelArtAndTheCurrentFill) {
     EXPECT_THROW(read(text, "p"), simhost::InputError);  // a pattern is no shape of the art
 }
 
+TEST(SvgReader, TheViewOpensWithTheArtboardFittedInIt) {
+    const std::string pattern =
+        "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"10\" height=\"10\"><rect width=\"10\" "
+        "height=\"10\"/></pattern>";
+    struct Case {
+        const char* what;
+        std::string root;  // the <svg> element's attributes
+        float zoom, h, v;
+    };
+    for (const Case& c :
+         {Case{"a viewBox off the origin, wider than the window", "viewBox=\"100 50 1600 600\"", 0.5f, 900, -350},
+          Case{"width and height only, taller", "width=\"300\" height=\"1200\"", 0.5f, 150, -600},
+          Case{"a tiny artboard, zoomed in as far as hosts go", "width=\"1\" height=\"1\"", 64, 0.5f, -0.5f}}) {
+        std::string text =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" " + c.root + "><defs>" + pattern + "</defs></svg>";
+        const Document document = read(text).document;
+        ASSERT_EQ(document.views().size(), 1u) << c.what;
+        const auto& view = document.views().front();
+        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << c.what;
+        EXPECT_FLOAT_EQ(view.center.h, c.h) << c.what;
+        EXPECT_FLOAT_EQ(view.center.v, c.v) << c.what;
+    }
+}
+
 TEST(SvgReader, WhatTheDocumentCannotHoldIsNamedOncePerKindWithItsCount) {
     auto result =
         read(svgWith("<linearGradient id=\"g\"/><pattern id=\"p\" patternUnits=\"userSpaceOnUse\" "
