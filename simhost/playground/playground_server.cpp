@@ -252,9 +252,8 @@ struct PlaygroundServer::Impl {
                                       "Send a document as SVG (Content-Type: image/svg+xml), or nothing for "
                                       "the sample document.");
             if (length > svg::kMaxDocumentBytes)
-                return refuseAndClose(413, uploadName(request.get_header_value("X-File-Name")) +
-                                               ": the file is larger than 50 MB, more than a document of "
-                                               "swatches needs");
+                return refuseAndClose(413,
+                                      svg::tooLargeSentence(uploadName(request.get_header_value("X-File-Name"))));
             return false;
         }
         if (request.path.ends_with("/actions") && type != kJson)

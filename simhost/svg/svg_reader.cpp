@@ -1188,7 +1188,7 @@ std::string unpacked(std::string_view packed, const std::string& sourceName) {
 
 ReadResult readSvgText(std::string_view text, const std::string& sourceName, const ReadOptions& options) {
     if (text.size() > kMaxDocumentBytes)
-        throw InputError(sourceName + ": the file is larger than 50 MiB, more than a document of swatches needs");
+        throw InputError(tooLargeSentence(sourceName));
     if (isGzip(text)) {
         const std::string plain = unpacked(text, sourceName);
         return Reader(plain, sourceName, options).read();
@@ -1197,6 +1197,10 @@ ReadResult readSvgText(std::string_view text, const std::string& sourceName, con
 }
 
 #endif
+
+std::string tooLargeSentence(const std::string& name) {
+    return name + ": the file is larger than 50 MiB, more than a document of swatches needs";
+}
 
 ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& options) {
     const std::string name = file.string();
@@ -1212,7 +1216,7 @@ ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& opt
         throw InputError("cannot read the document " + name + ": it is not a plain file");
     auto size = std::filesystem::file_size(file, error);
     if (!error && size > kMaxDocumentBytes)
-        throw InputError(name + ": the file is larger than 50 MiB, more than a document of swatches needs");
+        throw InputError(tooLargeSentence(name));
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw InputError("cannot read the document " + name + ": " + std::generic_category().message(errno));

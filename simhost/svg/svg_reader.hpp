@@ -28,6 +28,8 @@ struct ReadResult {
 
 // Files larger than this are refused before they are read.
 constexpr std::uintmax_t kMaxDocumentBytes = 50u * 1024u * 1024u;
+// What a file larger than that is told, naming it.
+std::string tooLargeSentence(const std::string& name);
 // Elements nested deeper than this are refused: no drawing needs it, and a reader must not recurse forever.
 constexpr int kMaxNesting = 100;
 

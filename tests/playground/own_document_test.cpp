@@ -100,7 +100,7 @@ TEST_F(OwnDocumentTest, AFileThatCannotBeUsedIsASentenceNamingItAndNothingIsKept
                                        "\r\nContent-Type: image/svg+xml\r\nX-File-Name: huge.svg\r\n"
                                        "Content-Length: 60000000\r\n\r\n<svg");
     EXPECT_EQ(tooLarge.rfind("HTTP/1.1 413", 0), 0u) << tooLarge.substr(0, 200);
-    EXPECT_NE(tooLarge.find("huge.svg: the file is larger than 50 MB"), std::string::npos) << tooLarge;
+    EXPECT_NE(tooLarge.find("huge.svg: the file is larger than 50 MiB"), std::string::npos) << tooLarge;
 
     EXPECT_EQ(uploadFolders(), before);
     EXPECT_EQ(server_->liveSessions(), 0u);

@@ -69,7 +69,7 @@ function startSession(file) {
 
 async function begin(file) {
   if (file && file.size > kLargestDocument) {
-    showNotice(file.name + ": the file is larger than 50 MB, more than a document of swatches needs");
+    showNotice(file.name + ": the file is larger than 50 MiB, more than a document of swatches needs");
     return;
   }
   endSession();
