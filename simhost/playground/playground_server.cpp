@@ -219,7 +219,7 @@ struct PlaygroundServer::Impl {
             return;
         }
         sessions[session->id()] = session;
-        answer(response, 201, session->state().body);
+        answer(response, 201, session->opened());
     }
 
     // Refuses, before its body is read, a request whose body the server would not take. The answer asks the

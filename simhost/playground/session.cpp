@@ -141,6 +141,11 @@ Session::Reply Session::state() {
     return {phase_ == "broken" ? 410 : 200, stateLocked()};
 }
 
+nlohmann::json Session::opened() {
+    std::lock_guard lock(mutex_);
+    return stateLocked();
+}
+
 void Session::absorb(const nlohmann::json& message) {
     phase_ = message.value("phase", std::string("broken"));
     message_ = message.value("message", std::string());

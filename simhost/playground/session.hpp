@@ -70,7 +70,10 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     const std::string& id() const { return id_; }
+    // The state, as a look at it: the session is in use.
     Reply state();
+    // The state for the answer that made the session, which nobody has taken up yet.
+    nlohmann::json opened();
     // Performs one action, given as its script line (see session_protocol.hpp); `action` is the page's
     // JSON of it, checked against the dialog's items first.
     Reply perform(const nlohmann::json& action);

@@ -89,7 +89,7 @@ TEST_F(SessionLifetimeTest, AWorkerThatCrashesWhileItsDialogWaitsFreesItsPlaceWi
 TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesItsPlace) {
     auto options = scriptedWorkers(fakeWorker(""));
     options.unclaimedLimit = 300ms;
-    options.abandonLimit = 600ms;
+    options.abandonLimit = 1500ms;
     options.maxSessions = 3;
     start(options);
     newSession();  // its maker gave up waiting and never asks about it
@@ -98,13 +98,18 @@ TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesI
     EXPECT_EQ(post("/api/sessions", "").status, 503);
     EXPECT_EQ(get("/api/sessions/" + quiet).status, 200);
     // The page of `kept` says it is still there; the page of `quiet` was closed without a word.
-    auto until = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < until) {
-        Answer alive = post("/api/sessions/" + kept + "/alive", "{}");
-        ASSERT_EQ(alive.status, 200) << alive.text;
-        ASSERT_EQ(alive.body["phase"], "open");
-        std::this_thread::sleep_for(100ms);
-    }
+    auto keepFor = [&](std::chrono::milliseconds time) {
+        auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            Answer alive = post("/api/sessions/" + kept + "/alive", "{}");
+            ASSERT_EQ(alive.status, 200) << alive.text;
+            ASSERT_EQ(alive.body["phase"], "open");
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    keepFor(900ms);
+    EXPECT_EQ(server_->liveSessions(), 2u) << "the session nobody took up ended first";
+    keepFor(1500ms);
     EXPECT_EQ(server_->liveSessions(), 1u);
     Answer gone = get("/api/sessions/" + quiet);
     EXPECT_EQ(gone.body["phase"], "ended");
@@ -113,7 +118,9 @@ TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesI
 }
 
 TEST_F(SessionLifetimeTest, ClientsSendingTheirRequestsSlowlyDoNotHoldUpOthers) {
-    start(scriptedWorkers(fakeWorker("")));
+    auto options = scriptedWorkers(fakeWorker(""));
+    options.readLimit = 1s;  // so that the server stops soon after them
+    start(options);
     // More slow connections than the library's own pool has threads, each sending its headers a byte at a
     // time and never finishing them while the test runs.
     std::vector<int> slow;

@@ -102,6 +102,8 @@ async function begin(file) {
   page.session = reply.data.id;
   page.stillHere = setInterval(sayStillHere, kStillHereEvery);
   show(reply.data);
+  // Taken up: a session nobody asks about soon after it was made counts as abandoned by its maker.
+  sayStillHere();
 }
 
 // Ends the page's session, if it has one: its dialog is cancelled and its place freed for others.
