@@ -25,11 +25,15 @@ namespace {
 constexpr std::size_t kLargestBody = 64 * 1024;
 constexpr const char* kJson = "application/json";
 constexpr const char* kSvg = "image/svg+xml";
+// What answers are sent as. With the charset named, the HTTP library does not compress them for a browser
+// that accepts it: on this machine's own network compressing only costs time (brotli took 120 ms over a
+// drag's 48 KB answer, which the server otherwise gives in about 3 ms).
+constexpr const char* kJsonAnswer = "application/json; charset=utf-8";
 constexpr std::size_t kLongestFileName = 100;
 
 void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), kJson);
+    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), kJsonAnswer);
 }
 
 void refuse(httplib::Response& response, int status, const std::string& sentence) {

@@ -157,8 +157,10 @@ void Session::absorb(const nlohmann::json& message) {
         document_ = message["document"];
     if (message.contains("result")) {
         const nlohmann::json& result = message["result"];
-        svg_ = File{"image/svg+xml", result.value("svg", std::string())};
-        report_ = File{"application/json", result.contains("report") ? result["report"].dump(2) + "\n" : "{}\n"};
+        // Named with their charset, so that they are not compressed on the way (see the server).
+        svg_ = File{"image/svg+xml; charset=utf-8", result.value("svg", std::string())};
+        report_ = File{"application/json; charset=utf-8",
+                       result.contains("report") ? result["report"].dump(2) + "\n" : "{}\n"};
         std::string png;
         if (result.contains("png") && fromBase64(result.value("png", std::string()), png))
             png_ = File{"image/png", std::move(png)};

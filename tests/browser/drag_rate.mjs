@@ -1,6 +1,6 @@
 // How a drag feels in the playground, measured in Debian's chromium: `tesselwright serve` on a free port,
-// drag button 164 (the front rotation) held and the mouse moved over the document at 120 moves a second
-// for SECONDS (default 5). Prints the display's frame rate (animation frames a second), the document
+// drag button 164 (the front rotation) held and the pointer moved over the document once per animation
+// frame for SECONDS_OF_DRAG (default 5). Prints the display's frame rate (animation frames a second), the document
 // redraws a second, and the round trip of the drag requests as the page sees them (median and 90th
 // percentile). A measurement, not a test: run it on an idle machine.
 //
@@ -49,23 +49,32 @@ try {
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
   await page.mouse.move(view.x + view.width / 2, view.y + view.height / 2);
-  await page.evaluate(() => { performance.clearResourceTimings(); window.measure.counting = true; });
-  const began = Date.now();
-  for (let step = 0; Date.now() - began < seconds * 1000; ++step) {
-    const angle = step / 60;
-    await page.mouse.move(view.x + view.width * (0.5 + 0.35 * Math.cos(angle)),
-                          view.y + view.height * (0.5 + 0.35 * Math.sin(angle)));
-    await page.waitForTimeout(1000 / 120);
-  }
-  const took = (Date.now() - began) / 1000;
-  const result = await page.evaluate(() => {
+  // The pointer moves once per animation frame, from inside the page: the most a display shows, and no
+  // round trip to this script per move (which would limit the rate on a busy machine).
+  const result = await page.evaluate(async ({ seconds, view }) => {
+    performance.clearResourceTimings();
+    window.measure.counting = true;
+    const began = performance.now();
+    await new Promise((done) => {
+      const move = (now) => {
+        const angle = (now - began) / 1000;
+        document.dispatchEvent(new PointerEvent("pointermove", {
+          pointerId: 1, pointerType: "mouse", isPrimary: true, bubbles: true,
+          clientX: view.x + view.width * (0.5 + 0.35 * Math.cos(angle)),
+          clientY: view.y + view.height * (0.5 + 0.35 * Math.sin(angle)) }));
+        if (now - began < seconds * 1000) requestAnimationFrame(move); else done();
+      };
+      requestAnimationFrame(move);
+    });
     window.measure.counting = false;
     const trips = performance.getEntriesByType("resource")
       .filter((entry) => entry.name.endsWith("/actions"))
       .map((entry) => entry.responseEnd - entry.startTime)
       .sort((a, b) => a - b);
-    return { frames: window.measure.frames, redraws: window.measure.redraws, trips };
-  });
+    return { frames: window.measure.frames, redraws: window.measure.redraws, trips,
+             took: (performance.now() - began) / 1000 };
+  }, { seconds, view });
+  const took = result.took;
   await page.mouse.up();
   const at = (q) => result.trips[Math.min(result.trips.length - 1, Math.floor(q * result.trips.length))];
   console.log(`display: ${(result.frames / took).toFixed(1)} frames/s; document redrawn ` +

@@ -133,7 +133,7 @@ TEST_F(SessionApiTest, OkRunsTheFilterAndOffersTheResultAsSvgPngAndReport) {
 
     Answer svg = get(base + "svg");
     EXPECT_EQ(svg.status, 200);
-    EXPECT_EQ(svg.contentType, "image/svg+xml");
+    EXPECT_EQ(svg.contentType.rfind("image/svg+xml", 0), 0u) << svg.contentType;
     EXPECT_EQ(svg.text.rfind("<svg ", 0), 0u);
     Answer png = get(base + "png");
     EXPECT_EQ(png.status, 200);
@@ -283,6 +283,20 @@ TEST_F(SessionApiTest, BodiesWhoseLengthIsNotSaidOrTooLargeAreRefusedBeforeTheyA
         EXPECT_NE(reply.find(bad.sentencePart), std::string::npos) << bad.what << ": " << reply;
     }
     EXPECT_TRUE(get("/api/sessions/" + session).body["actions"].empty()) << "none of them was performed";
+}
+
+TEST_F(SessionApiTest, AnswersAreNotCompressedForABrowserThatWouldTakeItOnThisMachinesOwnNetwork) {
+    std::string session = newSession();
+    const httplib::Headers browser{{"Accept-Encoding", "gzip, deflate, br"}};
+    auto dragged = client_->Post("/api/sessions/" + session + "/actions", browser,
+                                 R"({"kind":"drag","item":164,"h":600,"v":100})", "application/json");
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->status, 200);
+    EXPECT_FALSE(dragged->has_header("Content-Encoding")) << dragged->get_header_value("Content-Encoding");
+    act(session, {{"kind", "press"}, {"item", 1}});
+    auto result = client_->Get("/api/sessions/" + session + "/result.svg", browser);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->has_header("Content-Encoding")) << result->get_header_value("Content-Encoding");
 }
 
 TEST_F(SessionApiTest, ATypedValueTheFieldHeldWithinItsRangeComesWithANote) {

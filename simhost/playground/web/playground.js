@@ -345,6 +345,7 @@ function build(dialog) {
     page.controls.set(item.id, element);
   }
   page.built = true;
+  page.fittedWidth = undefined;
 }
 
 function showDialog(dialog) {
@@ -356,10 +357,17 @@ function showDialog(dialog) {
   client.style.height = dialog.height + "px";
   client.style.fontFamily = '"' + dialog.font.family + '", Tahoma, Arial, sans-serif';
   client.style.fontSize = dialog.font.pixels + "px";
-  fitDialog();
+  if (page.fittedWidth !== dialog.width) fitDialog();
   for (const item of dialog.items) {
     const element = page.controls.get(item.id);
     if (!element) continue;
+    // A drag changes a field or two: the other items, as they were, cost nothing to show again.
+    const held = JSON.stringify(item);
+    if (element.held === held && !(item.kind === "spin" && element.pending === 0 &&
+                                   element.value !== element.dataset.shown && document.activeElement !== element)) {
+      continue;
+    }
+    element.held = held;
     place(element, item.bounds);
     element.classList.toggle("hidden", !item.visible);
     element.classList.toggle("bold", item.bold);
@@ -376,6 +384,7 @@ function showDialog(dialog) {
         const typing = document.activeElement === element && element.value !== element.dataset.shown &&
           element.value !== element.dataset.committed && element.value !== "";
         if (element.pending === 0 && !typing) element.value = shown;
+        else element.held = undefined;  // to be brought in step by a later state
         element.dataset.shown = shown;
         break;
       }
@@ -432,6 +441,7 @@ function commitSpin(id) {
 // A dialog wider than the screen (a phone) is shown smaller, whole, so that OK and Cancel stay in reach.
 function fitDialog() {
   const dialog = $("dialog");
+  page.fittedWidth = page.state && page.state.dialog ? page.state.dialog.width : undefined;
   const width = page.state && page.state.dialog ? page.state.dialog.width + 8 : 0;
   const room = $("dialog-area").clientWidth;
   dialog.style.zoom = width > 0 && room > 0 && room < width ? String(room / width) : "";
@@ -476,8 +486,9 @@ function viewPoint(event) {
                    event.clientY < rect.bottom };
 }
 
-// At most one tracking event per animation frame, and never more than one on its way: a slow answer
-// makes the page skip to the latest point instead of falling behind.
+// Never more than one tracking event on its way, and at most one per animation frame while none is: a
+// slow answer makes the page skip to the latest point instead of falling behind, and an answer that comes
+// while the pointer has moved on sends the new point at once, so that the view can follow every frame.
 function flushDrag() {
   const drag = page.drag;
   if (!drag) return;
@@ -488,7 +499,7 @@ function flushDrag() {
   drag.sentPoint = drag.point;
   act({ kind: "drag", item: drag.item, h: drag.point.h, v: drag.point.v }).then(() => {
     drag.busy = false;
-    if (page.drag === drag && !drag.frame) { drag.frame = true; requestAnimationFrame(flushDrag); }
+    if (page.drag === drag) flushDrag();
   });
 }
 
