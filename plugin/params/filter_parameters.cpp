@@ -142,6 +142,11 @@ ASErr GetParameters(AIFilterMessage* message) {
 
     int32_t closedBy = sADMDialog->Modal(message->d.self, kSettingsDialogName, kSettingsDialogResourceID, 0,
                                          SettingsDialogInit, parameters);
+#ifdef TESSELWRIGHT_BROKEN_OK_DROPS_EDITS
+    /* A deliberately broken copy for the validator's own tests: OK keeps the record as it was, like Cancel. */
+    if (closedBy == kSettingsDialogConfirmed)
+        memcpy(parameters, &snapshot, sizeof(FilterParameters));
+#endif
     if (closedBy == kSettingsDialogConfirmed)
         return kNoErr;
     return CancelParameters(message, snapshot);
@@ -150,8 +155,12 @@ ASErr GetParameters(AIFilterMessage* message) {
 ASErr Go(AIFilterMessage* message) {
     /* The host never asked for settings, so there is nothing to build from. */
     FilterParameters* parameters = RecordOf(message->parameters);
+#ifndef TESSELWRIGHT_BROKEN_GO_TRUSTS_RECORD
     if (parameters == nullptr)
         return kNoErr;
+#else
+    /* A deliberately broken copy for the validator's own tests: Go before any Get Parameters has no record. */
+#endif
     parameters->finalRun = 1;
     BuildStyle(parameters);
 #ifdef TESSELWRIGHT_BROKEN_LEAKS_HANDLE_PER_GO

@@ -55,7 +55,11 @@ static bool BuilderSuitesHeld() {
 static bool TakeDrawnPreview(FilterParameters* parameters) {
     if (parameters->finalRun == 0 || parameters->previewDrawn == 0)
         return false;
+#ifndef TESSELWRIGHT_BROKEN_KEEPS_PREVIEW_FLAG
     parameters->previewDrawn = 0;
+#else
+        /* A deliberately broken copy for the validator's own tests: the next Go takes a preview that is gone. */
+#endif
 #ifdef TESSELWRIGHT_BROKEN_GO_IGNORES_PREVIEW
     /* A deliberately broken copy for the validator's own tests: Go builds a second result beside the preview. */
     return false;

@@ -225,6 +225,8 @@ class DialogToolkit {
     // first queued, first used).
     void script(std::string dialogName, std::vector<UserAction> actions);
     std::size_t pendingScripts(const std::string& dialogName) const;
+    // Forgets the scripts no modal run of that dialog has taken yet.
+    void discardScripts(const std::string& dialogName) { scripts_.erase(dialogName); }
 
     // A person at the dialog instead of a script, for a front end that takes actions as they come (the
     // playground). A modal run of the dialog with that name for which no script is queued asks `next` for

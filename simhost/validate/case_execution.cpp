@@ -145,6 +145,8 @@ class CaseRun {
     bool lastShutdownFailed_ = false;
     bool shutDown_ = false;
     std::set<AIMdMemoryHandle> keptHandles_;  // every record a filter message left with the host
+    std::size_t designsAsked_ = 0;            // Go messages sent on a record
+    bool checksPreview_ = false;              // a flow on a host that fails nothing: the preview must show
 
     // What the host's fault leaves with the plug-in without its doing: a refused release, or a Shutdown whose
     // acquisition of the suite that frees the globals block was refused.
@@ -273,7 +275,17 @@ class CaseRun {
         nlohmann::json before = snapshot();
         const std::vector<uint32_t> recordBefore = recordWords();
         host_.dialogs().script(kSettingsDialog, withNestedMessages(actions));
+        const std::size_t artBefore = host_.document().topLevelArt().size();
         ASErr result = sendGetParameters(false);
+        // A dialog the host could not open leaves its user's actions unused; they are not the next dialog's.
+        host_.dialogs().discardScripts(kSettingsDialog);
+        // With Preview ticked the dialog shows its result in the document, and OK leaves it there for Go.
+        const std::vector<uint32_t> record = recordWords();
+        const std::size_t art = host_.document().topLevelArt().size() - artBefore;
+        if (checksPreview_ && result == kNoErr && !record.empty() && record[*parameterWordIndex("preview")] == 1 &&
+            !host_.document().patterns().empty() && art != 1)
+            fail("Get Parameters answered 0 with Preview ticked but left " + std::to_string(art) +
+                 " new pieces of art in the document where the preview is one");
         // The host's own undo failing is the one way the plug-in cannot take its preview back.
         bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
         if (result != kNoErr && !undoFailed)
@@ -326,8 +338,11 @@ class CaseRun {
                     parametersConfirmed = getParameters(step.actions) == kNoErr;
                     break;
                 case Step::Kind::Go:
-                    if (parametersConfirmed)
-                        sendFilterMessage(step.kind);
+                    if (!parametersConfirmed)
+                        break;
+                    // Go on no record (the host never asked for settings) has nothing to design from.
+                    designsAsked_ += host_.parameters() != nullptr ? 1 : 0;
+                    sendFilterMessage(step.kind);
                     break;
                 case Step::Kind::StoredRecord:
                     storedRecord();
@@ -346,13 +361,19 @@ class CaseRun {
     void runFlow(const Flow& flow) {
         const std::size_t artBefore = host_.document().topLevelArt().size();
         const std::size_t stylesBefore = host_.document().namedStyles().size();
+        checksPreview_ = !faulted();
         runSteps(flow.steps);
         const std::size_t art = host_.document().topLevelArt().size() - artBefore;
-        // However the host fails, a flow designs at most once: previews are taken back before the next is
+        // However the host fails, each Go designs at most once: previews are taken back before the next is
         // built, and Go keeps a drawn preview as the result.
-        if (art > 1)
-            fail("the flow left " + std::to_string(art) +
-                 " new pieces of art where it makes at most one (previews piled up, or Go built beside one)");
+        if (art > designsAsked_) {
+            const std::string n = std::to_string(designsAsked_);
+            const std::string allowed = designsAsked_ == 0   ? "no Go on a record was sent, so none may stay"
+                                        : designsAsked_ == 1 ? "one Go on a record makes at most one"
+                                                             : n + " Go messages on a record make at most " + n;
+            fail("the flow left " + std::to_string(art) + " new pieces of art where " + allowed +
+                 " (previews piled up, or Go built beside one)");
+        }
         if (faulted())
             return;
         // Without faults the flow must go exactly as scripted: each dialog the user cancels answers STOP.
@@ -371,15 +392,22 @@ class CaseRun {
                 fail(std::string(m.nested ? "the nested " : "") + m.name + " answered " + codeText(m.result) +
                      " where a host that fails nothing expects " + codeText(expected));
         }
-        bool designs = false;
-        for (const auto& step : flow.steps)
-            designs = designs || step.kind == Step::Kind::Go;
         // Without pattern swatches there is nothing to design from.
-        if (designs && !host_.document().patterns().empty() && art == 0)
-            fail("the flow sent Go but the plug-in made no new art");
+        if (!host_.document().patterns().empty() && art < designsAsked_)
+            fail("the flow sent Go on a record " + std::to_string(designsAsked_) + " times but the plug-in made " +
+                 (art == 0 ? std::string("no new art") : std::to_string(art) + " new pieces of art"));
         const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
-        if (styles > 1)
-            fail("the flow added " + std::to_string(styles) + " named styles where a design adds at most one");
+        if (styles > designsAsked_)
+            fail("the flow added " + std::to_string(styles) + " named styles where each design adds at most one");
+        // What the user set in the dialog and confirmed is what the host keeps.
+        const std::vector<uint32_t> record = recordWords();
+        for (const auto& expected : flow.recordAfter) {
+            auto word = parameterWordIndex(expected.substr(0, expected.find('=')));
+            if (!word || record.empty())
+                continue;
+            if (std::string now = wordText(*word, record[*word]); now != expected)
+                fail("after the flow the record holds " + now + " where the user left " + expected);
+        }
     }
 
     void applyHostileWords() {

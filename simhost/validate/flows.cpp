@@ -56,7 +56,7 @@ std::string typedValue(int32_t item) {
 }
 
 Flow flow(std::string name, std::string description, std::vector<Step> steps, bool nested = false) {
-    return Flow{std::move(name), std::move(description), std::move(steps), nested};
+    return Flow{std::move(name), std::move(description), std::move(steps), nested, {}};
 }
 
 Step message(Step::Kind kind) {
@@ -169,13 +169,19 @@ const std::vector<Flow>& standardFlows() {
         flows.push_back(
             flow("dialog-cancel", "the same dialog session ending in Cancel",
                  {message(K::Startup), dialog(ending(fullSession(), A::cancel())), message(K::Shutdown)}));
-        flows.push_back(
-            flow("again",
-                 "Get Parameters with edits and OK, Go, then Get Parameters again on the record the host "
-                 "kept, edited and cancelled",
-                 {message(K::Startup), dialog({A::page("Size"), A::type(39, "3"), A::page("Tweak"), A::ok()}),
-                  message(K::Go), dialog({A::page("Front"), A::type(9, "45"), A::move(12, 8), A::cancel()}),
-                  message(K::Shutdown)}));
+        flows.push_back(flow("go-first", "Go before any Get Parameters, on no record",
+                             {message(K::Startup), message(K::Go), message(K::Shutdown)}));
+        Flow again = flow(
+            "again",
+            "Get Parameters with edits and OK, Go, Go again (the last filter repeated), then Get "
+            "Parameters on the record the host kept, edited and cancelled",
+            {message(K::Startup),
+             dialog({A::page("Size"), A::type(39, "3"), A::page("Tweak"), A::move(-20, 10), A::ok()}),
+             message(K::Go), message(K::Go),
+             dialog({A::page("Front"), A::type(9, "45"), A::move(12, 8), A::cancel()}), message(K::Shutdown)});
+        again.recordAfter = {"repeatCount=3", "activePage=4", "frontRotate=0", "previewDrawn=0",
+                             "dialogBoundsSaved=1"};
+        flows.push_back(std::move(again));
         flows.push_back(
             flow("replay-go", "Go on a stored record without a dialog (a replayed action)",
                  {message(K::Startup), message(K::StoredRecord), message(K::Go), message(K::Shutdown)}));

@@ -32,6 +32,8 @@ struct Flow {
     std::vector<Step> steps;
     // Messages that a second message arrives in the middle of (a nested About or Get Parameters).
     bool nested = false;
+    // Words of the record as the flow leaves them on a host that fails nothing ("repeatCount=3").
+    std::vector<std::string> recordAfter = {};
 };
 
 // Every flow the validator drives, in the order they run.
