@@ -170,19 +170,23 @@ struct PlaygroundServer::Impl {
         const std::string& bytes;
     };
 
+    // Why no session can start now, if none can (the mutex held).
+    std::optional<std::string> cannotStartLocked() {
+        if (stopping)
+            return "The playground is stopping.";
+        if (liveLocked() >= options.maxSessions)
+            return "The playground is busy: " + std::to_string(options.maxSessions) +
+                   " sessions are open, the most it runs at once. Try again when one ends (a session ends with OK "
+                   "or Cancel, when its page is closed, or after " +
+                   minutes(options.idleLimit) + " without use).";
+        return std::nullopt;
+    }
+
     void createSession(httplib::Response& response, const std::optional<Upload>& upload) {
         {
             std::lock_guard lock(mutex);
-            if (stopping) {
-                refuse(response, 503, "The playground is stopping.");
-                return;
-            }
-            if (liveLocked() >= options.maxSessions) {
-                refuse(response, 503,
-                       "The playground is busy: " + std::to_string(options.maxSessions) +
-                           " sessions are open, the most it runs at once. Try again when one ends (a session "
-                           "ends with OK or Cancel, when its page is closed, or after " +
-                           minutes(options.idleLimit) + " without use).");
+            if (auto why = cannotStartLocked()) {
+                refuse(response, 503, *why);
                 return;
             }
             ++starting;
@@ -258,6 +262,10 @@ struct PlaygroundServer::Impl {
             if (length > svg::kMaxDocumentBytes)
                 return refuseAndClose(413,
                                       svg::tooLargeSentence(uploadName(request.get_header_value("X-File-Name"))));
+            // A busy playground says so before a document of up to 50 MiB is sent for nothing.
+            std::lock_guard lock(mutex);
+            if (auto why = cannotStartLocked())
+                return refuseAndClose(503, *why);
             return false;
         }
         if (request.path.ends_with("/actions") && type != kJson)

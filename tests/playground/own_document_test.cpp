@@ -105,6 +105,14 @@ TEST_F(OwnDocumentTest, AFileThatCannotBeUsedIsASentenceNamingItAndNothingIsKept
     EXPECT_EQ(uploadFolders(), before);
     EXPECT_EQ(server_->liveSessions(), 0u);
     EXPECT_EQ(post("/api/sessions", "").status, 201) << "the server goes on";
+
+    // A busy playground says so from the headers, before the document is read.
+    for (int i = 1; i < 4; ++i)
+        newSession();
+    std::string busy = rawExchange("POST /api/sessions HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                   "\r\nContent-Type: image/svg+xml\r\nContent-Length: 40000000\r\n\r\n<svg");
+    EXPECT_EQ(busy.rfind("HTTP/1.1 503", 0), 0u) << busy.substr(0, 200);
+    EXPECT_NE(busy.find("busy"), std::string::npos) << busy;
 }
 
 }  // namespace
