@@ -37,6 +37,12 @@ for sample in tiles folk-ornament tech-grid; do
     picture "sample-$sample-result" --document "samples/$sample.svg" --preset "Color mix" --tumble --seed 1 --size 200
 done
 
+# The README's sheet of throws: 12 throws of Tumble from the preset "Random fill / multiply".
+echo "explore-sheet.png: tesselwright explore --preset \"Random fill / multiply\" --seed 12 --size 160"
+"$bin" explore --preset "Random fill / multiply" --seed 12 --size 160 --out "$work/explore" \
+    >/dev/null 2>&1
+cp "$work/explore/sheet.png" "$images/explore-sheet.png"
+
 echo "dialog-*.png: tesselwright dialog"
 "$bin" dialog --out "$work/dialog" >/dev/null
 for page in Front Behind Size Tweak Settings; do

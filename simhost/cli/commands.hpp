@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +13,10 @@ class Host;
 
 namespace tesselwright_cli {
 
+// The whole program: reads the command line (argv[0] is the program's name), runs the command and returns
+// the exit code, having said any failure on stderr. A forked copy of the program runs a command with it.
+int runTesselwright(int argc, const char* const* argv);
+
 // Each subcommand registers itself; its callback runs the command and may throw simhost::HostError,
 // whose message main() prints as it is.
 void addRunCommand(CLI::App& app);
@@ -20,6 +25,7 @@ void addDialogCommand(CLI::App& app);
 void addFieldsCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
 void addValidateCommand(CLI::App& app);
+void addExploreCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();
@@ -37,6 +43,19 @@ void addDocumentOptions(CLI::App& command, DocumentOptions& options);
 // Reads the file into the host's document and prints one line per kind of thing left out on stderr;
 // throws simhost::InputError (exit code 2) for a file that cannot be used. Nothing to do without --document.
 void loadDocument(simhost::Host& host, const DocumentOptions& options);
+
+// A host's random seed as people give it: a whole number from 0 to 18446744073709551615.
+CLI::Validator seedCheck();
+// A whole number from `lowest` to `highest`; `what` names it in the sentence ("the picture size").
+CLI::Validator wholeNumberCheck(int lowest, int highest, const std::string& what);
+
+// Sets the record's fields as a host replaying a recorded action does: the plug-in makes its record in a
+// Get Parameters whose dialog the user closes at once, then each FIELD=VALUE is written into it. Nothing
+// to do without assignments; throws HostError for a field or value that does not fit.
+void applyAssignments(simhost::Host& host, const std::vector<std::string>& assignments);
+
+// Whether standard error is a terminal, where a progress line is redrawn in place.
+bool stderrIsTerminal();
 
 // The exit code a command asks main() to return (0 unless set).
 void setExitCode(int code);

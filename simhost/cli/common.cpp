@@ -1,12 +1,21 @@
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "commands.hpp"
 #include "core/host.hpp"
+#include "core/host_error.hpp"
+#include "dialog/dialog_toolkit.hpp"
+#include "dialog/user.hpp"
 #include "document/document.hpp"
+#include "report/parameter_record.hpp"
 #include "svg/svg_reader.hpp"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -68,6 +77,51 @@ void loadDocument(simhost::Host& host, const DocumentOptions& options) {
     for (const std::string& warning : result.warnings)
         std::cerr << "tesselwright: " << warning << "\n";
     host.document() = std::move(result.document);
+}
+
+CLI::Validator seedCheck() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            std::uint64_t value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            bool whole = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (whole && error == std::errc() && end == text.data() + text.size())
+                return std::string();
+            return "the seed must be a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+        },
+        "");
+}
+
+CLI::Validator wholeNumberCheck(int lowest, int highest, const std::string& what) {
+    return CLI::Validator(
+        [lowest, highest, what](const std::string& text) {
+            int value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error == std::errc() && end == text.data() + text.size() && value >= lowest && value <= highest)
+                return std::string();
+            return what + " must be a whole number from " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + ", not \"" + text + "\"";
+        },
+        "");
+}
+
+void applyAssignments(simhost::Host& host, const std::vector<std::string>& assignments) {
+    if (assignments.empty())
+        return;
+    host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::cancel()});
+    host.getParameters();
+    if (host.parameters() == nullptr)
+        throw simhost::HostError("the plug-in made no parameter record");
+    for (const auto& assignment : assignments)
+        simhost::setParameter(host.parameters(), assignment);
+}
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
 }
 
 void setExitCode(int code) {

@@ -8,7 +8,9 @@
 #include "commands.hpp"
 #include "core/host_error.hpp"
 
-int main(int argc, char** argv) {
+namespace tesselwright_cli {
+
+int runTesselwright(int argc, const char* const* argv) {
     CLI::App app{"Runs the Tesselwright filter plug-in in a stand-in host and shows what it makes.",
                  "tesselwright"};
     app.require_subcommand(1);
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     tesselwright_cli::addFieldsCommand(app);
     tesselwright_cli::addServeCommand(app);
     tesselwright_cli::addValidateCommand(app);
+    tesselwright_cli::addExploreCommand(app);
     // A mistyped command would otherwise be told only that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         std::string word = argv[1];
@@ -63,4 +66,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return tesselwright_cli::exitCode();
+}
+
+}  // namespace tesselwright_cli
+
+int main(int argc, char** argv) {
+    return tesselwright_cli::runTesselwright(argc, argv);
 }

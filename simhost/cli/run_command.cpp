@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -184,16 +183,9 @@ void runFilter(const RunOptions& options) {
     ASErr went = kNoErr;
     bool ran = false;
     if (started == kNoErr) {
-        if (!options.assignments.empty()) {
-            // A host replaying a recorded action already holds the record: let the plug-in make it with
-            // its defaults (the user closes that dialog at once), then set the recorded fields.
-            host.dialogs().script(kSettingsDialog, {simhost::UserAction::cancel()});
-            host.getParameters();
-            if (host.parameters() == nullptr)
-                throw simhost::HostError("the plug-in made no parameter record");
-            for (const auto& assignment : options.assignments)
-                simhost::setParameter(host.parameters(), assignment);
-        }
+        // A host replaying a recorded action already holds the record: the plug-in makes it with its
+        // defaults (the user closes that dialog at once), then the recorded fields are set.
+        applyAssignments(host, options.assignments);
         // Frames follow the user's own dialog only, not the one a replayed record closes at once.
         if (options.framesDir) {
             host.dialogs().onOpen([&](const simhost::Dialog& dialog) {
@@ -277,16 +269,7 @@ void addRunCommand(CLI::App& app) {
                         "same seed gives the same run. Without it a seed is drawn, and shown when the run used "
                         "random numbers")
             ->type_name("SEED")
-            ->check(CLI::Validator(
-                [](const std::string& text) {
-                    std::uint64_t value = 0;
-                    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-                    bool whole = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-                    if (whole && error == std::errc() && end == text.data() + text.size())
-                        return std::string();
-                    return "the seed must be a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
-                },
-                ""));
+            ->check(seedCheck());
     run->add_option("--random", options->randomFile,
                     "A file of random numbers in [0, 1), one per line, used in order instead of the generator")
         ->type_name("FILE")
@@ -296,15 +279,7 @@ void addRunCommand(CLI::App& app) {
         ->type_name("FIELD=VALUE");
     run->add_option("--size", options->size, "Width and height of the pictures in pixels, 16 to 8000")
         ->type_name("PIXELS")
-        ->check(CLI::Validator(
-            [](const std::string& text) {
-                int value = 0;
-                auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-                if (error == std::errc() && end == text.data() + text.size() && value >= 16 && value <= 8000)
-                    return std::string();
-                return "the picture size must be a whole number from 16 to 8000, not \"" + text + "\"";
-            },
-            ""))
+        ->check(wholeNumberCheck(16, 8000, "the picture size"))
         ->capture_default_str();
     run->add_option("--frames", options->framesDir,
                     "Writes the preview when the dialog opens (frame-000-open.png) and after every action "

@@ -16,14 +16,6 @@
 #include "validate/case_runner.hpp"
 #include "validate/validator.hpp"
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 namespace tesselwright_cli {
 
 namespace {
@@ -93,7 +85,7 @@ void runValidate(const ValidateOptions& options) {
         return command;
     };
     validator.progress = &std::cerr;
-    validator.progressIsTerminal = isatty(fileno(stderr)) != 0;
+    validator.progressIsTerminal = stderrIsTerminal();
     if (!options.seed)
         std::cerr << "validate: the seed is " << seed << " (--seed " << seed << " runs the same cases again)\n";
 
