@@ -60,7 +60,8 @@ const serverState = (page) =>
 const heldValue = async (page, id) => (await serverState(page)).dialog.items.find((item) => item.id === id).value;
 
 // Arrow keys on a number field, faster than the server answers, and a value the field holds within its
-// range: the field ends showing what the dialog holds, and the page says why 5000 became 1000.
+// range: the field ends showing what the dialog holds, and the page says why 5000 became 1000. Preview
+// unticked, captions for screen readers, and the page buttons and Escape by keyboard.
 async function keyboardAndNotes(page) {
   const shear = itemOf(page, 14);
   await shear.waitFor({ state: "visible" });
@@ -74,6 +75,11 @@ async function keyboardAndNotes(page) {
   await itemOf(page, 10).press("Enter");
   await waitUntil(page, "the note", async () => /5000 became 1000/.test(await page.locator("#note").textContent()));
   assert.equal(await itemOf(page, 10).inputValue(), "1000.00");
+
+  // Preview unticked: the plug-in takes nothing back, so the view keeps the last preview, and says why.
+  assert.equal(await page.locator("#preview-note").isVisible(), false);
+  await itemOf(page, 3).locator("input").uncheck();
+  await waitUntil(page, "the preview note", async () => await page.locator("#preview-note").isVisible());
 
   assert.match(await itemOf(page, 45).getAttribute("aria-label"), /zoom/i, "the zoom field has its label");
   assert.equal(await itemOf(page, 142).getAttribute("aria-label"), "Size page");
