@@ -104,11 +104,18 @@ typedef struct AICustomColorStyle {
     AIReal tint;
 } AICustomColorStyle;
 
+/* How a gradient lies in a fill or stroke. In the gradient's own space a linear ramp runs from the origin
+ * for `gradientLength` points in the direction `gradientAngle` degrees; a radial one spreads from the
+ * origin to a circle of radius `gradientLength`, its focal point `hiliteLength` (a fraction of the radius)
+ * from the centre in the direction `hiliteAngle` degrees. `matrix` takes that space to artwork coordinates. */
 typedef struct AIGradientStyle {
     AIGradientHandle gradient;
     AIRealPoint gradientOrigin;
     AIReal gradientAngle;
     AIReal gradientLength;
+    AIRealMatrix matrix;
+    AIReal hiliteAngle;
+    AIReal hiliteLength;
 } AIGradientStyle;
 
 /* How a pattern swatch's tile is laid into a fill: angles in degrees, the shift distance in points, the

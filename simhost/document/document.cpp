@@ -118,6 +118,13 @@ const CustomColor* Document::customColor(ObjectId id) const {
     return nullptr;
 }
 
+const Gradient* Document::gradient(ObjectId id) const {
+    for (const auto& g : contents_.gradients)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
 std::vector<PaintField> Document::plainFields(const AIPathStyle& style) {
     std::vector<PaintField> fields;
     if (style.strokePaint) {
@@ -139,7 +146,13 @@ std::vector<PaintField> Document::effectiveFields(const Art& a) const {
     if (a.artStyle)
         if (const ArtStyle* s = style(*a.artStyle))
             return s->fields;
-    return plainFields(a.pathStyle);
+    std::vector<PaintField> fields = plainFields(a.pathStyle);
+    for (PaintField& f : fields) {
+        float own = f.kind == PaintField::Kind::Fill ? a.fillOpacity : a.strokeOpacity;
+        if (own != 1.0f)
+            f.opacity = own;
+    }
+    return fields;
 }
 
 std::optional<Bounds> Document::bounds(ObjectId id) const {
@@ -224,10 +237,16 @@ ObjectId Document::newStar(int32_t points, float cx, float cy, float radius1, fl
 }
 
 void Document::setPathStyle(ObjectId id, const AIPathStyle& style) {
-    if (Art* a = art(id)) {
-        a->pathStyle = style;
-        a->artStyle.reset();
-    }
+    Art* a = art(id);
+    if (a == nullptr)
+        return;
+    a->pathStyle = style;
+    a->artStyle.reset();
+    // A compound path's parts are one shape: they always share its style.
+    if (a->kind == ArtKind::CompoundPath)
+        for (ObjectId child : a->children)
+            if (Art* part = art(child))
+                part->pathStyle = style;
 }
 
 ObjectId Document::newStyle(std::vector<PaintField> fields) {
@@ -523,6 +542,30 @@ ObjectId Document::addGroup(std::vector<ObjectId> children) {
     return id;
 }
 
+ObjectId Document::addCompoundPath(std::vector<ObjectId> paths, const AIPathStyle& style) {
+    Art c;
+    c.id = nextId();
+    c.kind = ArtKind::CompoundPath;
+    c.closed = false;
+    c.pathStyle = style;
+    for (ObjectId p : paths) {
+        Art& part = contents_.arts.at(p);
+        part.parent = c.id;
+        part.pathStyle = style;
+        c.children.push_back(p);
+    }
+    ObjectId id = c.id;
+    contents_.arts.emplace(id, std::move(c));
+    return id;
+}
+
+ObjectId Document::addGradient(Gradient gradient) {
+    gradient.id = nextId();
+    ObjectId id = gradient.id;
+    contents_.gradients.push_back(std::move(gradient));
+    return id;
+}
+
 void Document::addToLayer(ObjectId id) {
     // Art inside a group or a definition has its place already.
     const Art* a = art(id);
@@ -600,6 +643,15 @@ AIColor Document::patternColor(ObjectId patternId) {
     c.c.p.pattern = handleOf<AIPatternHandle>(patternId);
     c.c.p.scale = {100.0f, 100.0f};
     c.c.p.transform = {1, 0, 0, 1, 0, 0};
+    return c;
+}
+
+AIColor Document::gradientColor(ObjectId gradientId) {
+    AIColor c{};
+    c.kind = kGradient;
+    c.c.b.gradient = handleOf<AIGradientHandle>(gradientId);
+    c.c.b.gradientLength = 1.0f;
+    c.c.b.matrix = {1, 0, 0, 1, 0, 0};
     return c;
 }
 

@@ -39,7 +39,9 @@ struct Bounds {
     float height() const { return top - bottom; }
 };
 
-enum class ArtKind { Path, Group };
+// A compound path is one shape made of several paths, its children: they are filled together under the
+// compound's fill rule (`evenodd`), so that one subpath can cut a hole into another, and share its style.
+enum class ArtKind { Path, Group, CompoundPath };
 
 // The paint of one entry of an art style's appearance list.
 struct PaintField {
@@ -62,6 +64,26 @@ struct Art {
     AIPathStyle pathStyle{};
     // The art style the art shows; none means the plain style of its path style.
     std::optional<ObjectId> artStyle;
+    // Transparency, which a host keeps beside the path style, so a new path style leaves it: the whole
+    // object's (a group's covers its children as one picture), and its plain fill's and stroke's own.
+    float opacity = 1.0f;
+    float fillOpacity = 1.0f;
+    float strokeOpacity = 1.0f;
+};
+
+// A gradient: its colour stops along the ramp (offsets 0 to 1, in order). Where it lies in a fill is the
+// fill colour's business (AIGradientStyle); beyond the ends the end colours go on.
+struct Gradient {
+    enum class Kind { Linear, Radial };
+    struct Stop {
+        float offset = 0;
+        AIColor color{};
+        float opacity = 1.0f;
+    };
+    ObjectId id = 0;
+    std::string name;
+    Kind kind = Kind::Linear;
+    std::vector<Stop> stops;
 };
 
 struct ArtStyle {
@@ -144,9 +166,12 @@ class Document {
     std::vector<const ArtStyle*> namedStyles() const;  // in the order they were listed
     const std::vector<CustomColor>& customColors() const { return contents_.customColors; }
     const CustomColor* customColor(ObjectId id) const;
+    const std::vector<Gradient>& gradients() const { return contents_.gradients; }
+    const Gradient* gradient(ObjectId id) const;
     const AIPathStyle& currentPathStyle() const { return contents_.currentPathStyle; }
 
-    // The appearance list art shows: its art style's fields, or the plain fields of its path style.
+    // The appearance list art shows: its art style's fields, or the plain fields of its path style at its
+    // fill's and stroke's own opacity.
     std::vector<PaintField> effectiveFields(const Art& art) const;
     static std::vector<PaintField> plainFields(const AIPathStyle& style);
     // Anchor and handle bounds of art (and of a group's descendants); nothing for empty art.
@@ -206,6 +231,9 @@ class Document {
     // Loose art for a definition; it belongs to nothing until it is made a child.
     ObjectId addPath(std::vector<PathSegment> segments, const AIPathStyle& style);
     ObjectId addGroup(std::vector<ObjectId> children);
+    // One shape of several paths (loose art made by addPath), taking `style` for all of them.
+    ObjectId addCompoundPath(std::vector<ObjectId> paths, const AIPathStyle& style);
+    ObjectId addGradient(Gradient gradient);
     // Puts loose art, not yet on the layer, on top of the document's art (a document read from a file).
     void addToLayer(ObjectId art);
     ObjectId addCustomColor(const std::string& name, AIColor base);
@@ -219,6 +247,8 @@ class Document {
     static AIColor cmyk(float c, float m, float y, float k);
     static AIColor spot(ObjectId customColor, float tint);
     static AIColor patternColor(ObjectId pattern);
+    // The gradient laid in the gradient space's own place (identity matrix), from (0, 0) rightwards for 1.
+    static AIColor gradientColor(ObjectId gradient);
     static AIColor none();
     static AIPathStyle fillStyle(AIColor fill);
     static AIStrokeStyle strokeStyle(AIColor color, float width);
@@ -235,6 +265,7 @@ class Document {
         std::unordered_map<ObjectId, ArtStyle> styles;
         std::vector<ObjectId> named;
         std::vector<CustomColor> customColors;
+        std::vector<Gradient> gradients;
         AIPathStyle currentPathStyle{};
     };
 

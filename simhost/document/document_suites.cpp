@@ -71,8 +71,9 @@ bool colorValid(const AIColor& color) {
         case kFourColor:
         case kThreeColor:
         case kNoneColor:
-        case kGradient:
             return true;
+        case kGradient:
+            return doc().gradient(idOf(color.c.b.gradient)) != nullptr;
         case kPattern:
             return doc().pattern(idOf(color.c.p.pattern)) != nullptr;
         case kCustomColor:

@@ -68,8 +68,8 @@ double length(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
 
-void appendPath(cairo_t* cr, const Art& art, const Affine& m) {
-    cairo_new_path(cr);
+// One outline as a subpath of the current path.
+void appendSubpath(cairo_t* cr, const Art& art, const Affine& m) {
     const auto& s = art.segments;
     if (s.empty())
         return;
@@ -90,6 +90,13 @@ void appendPath(cairo_t* cr, const Art& art, const Affine& m) {
     }
     if (art.closed)
         cairo_close_path(cr);
+}
+
+// A shape's outlines (see detail::outlines) as the current path.
+void appendPath(cairo_t* cr, const std::vector<const Art*>& shape, const Affine& m) {
+    cairo_new_path(cr);
+    for (const Art* outline : shape)
+        appendSubpath(cr, *outline, m);
 }
 
 // s multiply d, premultiplied, channel by channel: s·(1 − αd) + d·(1 − αs) + s·d, each product rounded and
@@ -858,7 +865,32 @@ class PngRenderer {
         cairo_set_source(cr, pattern.get());
     }
 
+    bool setGradientSource(cairo_t* cr, const AIGradientStyle& style, const Affine& toDevice) {
+        auto g = detail::gradientPlacement(doc_, style);
+        if (!g)
+            return false;
+        auto toGradient = (toDevice * g->toArtwork).inverse();
+        if (!toGradient)
+            return false;
+        Pattern pattern(g->gradient->kind == Gradient::Kind::Linear
+                            ? cairo_pattern_create_linear(g->x1, g->y1, g->x2, g->y2)
+                            : cairo_pattern_create_radial(g->x1, g->y1, 0, g->x2, g->y2, g->radius));
+        for (const Gradient::Stop& stop : g->gradient->stops)
+            if (auto c = detail::stopColour(doc_, stop))
+                cairo_pattern_add_color_stop_rgba(pattern.get(),
+                                                  std::clamp(static_cast<double>(stop.offset), 0.0, 1.0), c->rgb.r,
+                                                  c->rgb.g, c->rgb.b, c->opacity);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        const Affine& m = *toGradient;
+        cairo_matrix_t matrix = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_pattern_set_matrix(pattern.get(), &matrix);
+        cairo_set_source(cr, pattern.get());
+        return cairo_pattern_status(pattern.get()) == CAIRO_STATUS_SUCCESS;
+    }
+
     bool setSource(cairo_t* cr, const AIColor& color, const Affine& toDevice, bool insideTile) {
+        if (color.kind == kGradient)
+            return setGradientSource(cr, color.c.b, toDevice);
         if (color.kind == kPattern) {
             auto sampled = insideTile ? std::nullopt : sampling(color.c.p, toDevice);
             if (sampled)
@@ -872,16 +904,33 @@ class PngRenderer {
         return true;
     }
 
+    // Art below full opacity is drawn on a clear sheet of its own and laid down at its opacity, so that
+    // its parts do not show through each other.
     void draw(cairo_t* cr, ObjectId id, const Affine& toDevice, bool insideTile) {
         const Art* a = doc_.art(id);
-        if (a == nullptr)
+        if (a == nullptr || !std::isfinite(a->opacity) || a->opacity <= 0)
             return;
+        if (a->opacity >= 1) {
+            drawOpaque(cr, *a, toDevice, insideTile);
+            return;
+        }
+        multiplyPendingTiles();
+        cairo_push_group(cr);
+        drawOpaque(cr, *a, toDevice, insideTile);
+        multiplyPendingTiles();
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, a->opacity);
+    }
+
+    void drawOpaque(cairo_t* cr, const Art& art, const Affine& toDevice, bool insideTile) {
+        const Art* a = &art;
         if (a->kind == ArtKind::Group) {
             for (ObjectId child : a->children)
                 draw(cr, child, toDevice, insideTile);
             return;
         }
-        if (a->segments.empty() || !detail::finiteGeometry(*a))
+        auto shape = detail::outlines(doc_, *a);
+        if (shape.empty())
             return;
         auto fields = doc_.effectiveFields(*a);
         for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
@@ -892,25 +941,25 @@ class PngRenderer {
             auto op = static_cast<cairo_operator_t>(cairoOperator(f.mode.value_or(0)));
             cairo_save(cr);
             if (f.kind == PaintField::Kind::Fill) {
-                fill(cr, *a, f, op, *opacity, toDevice, insideTile);
+                fill(cr, *a, shape, f, op, *opacity, toDevice, insideTile);
             } else {
-                stroke(cr, *a, f, op, *opacity, toDevice, insideTile);
+                stroke(cr, shape, f, op, *opacity, toDevice, insideTile);
             }
             cairo_restore(cr);
         }
         multiplyPendingTiles();
     }
 
-    void fill(cairo_t* cr, const Art& a, const PaintField& f, cairo_operator_t op, double opacity,
-              const Affine& toDevice, bool insideTile) {
+    void fill(cairo_t* cr, const Art& a, const std::vector<const Art*>& shape, const PaintField& f,
+              cairo_operator_t op, double opacity, const Affine& toDevice, bool insideTile) {
         const bool multiplyOntoPage = op == CAIRO_OPERATOR_MULTIPLY && opacity >= 1.0 && !insideTile &&
-                                      f.color.kind == kPattern && cairo_get_target(cr) == pageSurface_;
+                                      f.color.kind == kPattern && cairo_get_group_target(cr) == pageSurface_;
         if (f.color.kind == kPattern) {
             auto sampled = insideTile ? std::nullopt : sampling(f.color.c.p, toDevice);
             if (!sampled)
                 return;
             if (multiplyOntoPage && sampled->raster != nullptr) {
-                shapeCoverage(a, toDevice);
+                shapeCoverage(a, shape, toDevice);
                 const int w = cairo_image_surface_get_width(sampled->raster);
                 const int h = cairo_image_surface_get_height(sampled->raster);
                 const std::uint32_t* turned = TileWalk::readsColumns(w, h, sampled->toRaster)
@@ -927,7 +976,7 @@ class PngRenderer {
             if (!setSource(cr, f.color, toDevice, insideTile))
                 return;
         }
-        appendPath(cr, a, toDevice);
+        appendPath(cr, shape, toDevice);
         cairo_set_fill_rule(cr, a.pathStyle.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_set_operator(cr, op);
         if (multiplyOntoPage) {
@@ -948,22 +997,23 @@ class PngRenderer {
         Surface mask;  // A8; null when the shape covers no pixel
     };
 
-    const Coverage& shapeCoverage(const Art& a, const Affine& toDevice) {
+    const Coverage& shapeCoverage(const Art& a, const std::vector<const Art*>& shape, const Affine& toDevice) {
         if (coverage_.art == &a)
             return coverage_;
         coverage_ = Coverage{};
         coverage_.art = &a;
         // A curve lies within its control points.
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-        for (const PathSegment& segment : a.segments)
-            for (AIRealPoint p : {segment.in, segment.p, segment.out}) {
-                double x, y;
-                toDevice.apply(p.h, p.v, x, y);
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
+        for (const Art* outline : shape)
+            for (const PathSegment& segment : outline->segments)
+                for (AIRealPoint p : {segment.in, segment.p, segment.out}) {
+                    double x, y;
+                    toDevice.apply(p.h, p.v, x, y);
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
         const int left = std::max(0, static_cast<int>(std::floor(std::max(minX, -1.0))));
         const int top = std::max(0, static_cast<int>(std::floor(std::max(minY, -1.0))));
         const int right = std::min(options_.width, static_cast<int>(std::ceil(std::min(maxX, 1e9))));
@@ -974,7 +1024,7 @@ class PngRenderer {
         if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
             throw HostError("there is not enough memory to draw the picture");
         Context cr(cairo_create(mask.get()));
-        appendPath(cr.get(), a, Affine::translate(-left, -top) * toDevice);
+        appendPath(cr.get(), shape, Affine::translate(-left, -top) * toDevice);
         cairo_set_fill_rule(cr.get(), a.pathStyle.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr.get());
         cr.reset();
@@ -1095,8 +1145,8 @@ class PngRenderer {
         }
     }
 
-    void stroke(cairo_t* cr, const Art& a, const PaintField& f, cairo_operator_t op, double opacity,
-                const Affine& toDevice, bool insideTile) {
+    void stroke(cairo_t* cr, const std::vector<const Art*>& shape, const PaintField& f, cairo_operator_t op,
+                double opacity, const Affine& toDevice, bool insideTile) {
         const AIStrokeStyle& s = f.stroke;
         double scale = std::sqrt(std::abs(toDevice.determinant()));
         if (!std::isfinite(s.width) || s.width <= 0)
@@ -1109,7 +1159,7 @@ class PngRenderer {
                 cairo_pattern_destroy(cairo_pop_group(cr));
             return;
         }
-        appendPath(cr, a, toDevice);
+        appendPath(cr, shape, toDevice);
         cairo_set_line_width(cr, s.width * scale);
         static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
         static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,

@@ -203,4 +203,59 @@ bool finiteGeometry(const Art& art) {
     return true;
 }
 
+std::vector<const Art*> outlines(const Document& document, const Art& art) {
+    std::vector<const Art*> result;
+    if (art.kind == ArtKind::Path) {
+        if (!art.segments.empty())
+            result.push_back(&art);
+    } else if (art.kind == ArtKind::CompoundPath) {
+        for (ObjectId id : art.children)
+            if (const Art* part = document.art(id); part != nullptr && !part->segments.empty())
+                result.push_back(part);
+    }
+    for (const Art* a : result)
+        if (!finiteGeometry(*a))
+            return {};
+    return result;
+}
+
+std::optional<GradientPlacement> gradientPlacement(const Document& document, const AIGradientStyle& style) {
+    GradientPlacement g;
+    g.gradient = document.gradient(idOf(style.gradient));
+    if (g.gradient == nullptr || g.gradient->stops.empty())
+        return std::nullopt;
+    const AIRealMatrix& m = style.matrix;
+    g.toArtwork = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    if (!g.toArtwork.inverse())
+        return std::nullopt;
+    const double ox = style.gradientOrigin.h, oy = style.gradientOrigin.v, length = style.gradientLength;
+    if (g.gradient->kind == Gradient::Kind::Linear) {
+        g.x1 = ox;
+        g.y1 = oy;
+        g.x2 = ox + length * std::cos(radians(style.gradientAngle));
+        g.y2 = oy + length * std::sin(radians(style.gradientAngle));
+    } else {
+        // The focal point stays inside the circle, where a radial ramp is defined.
+        const double focal = std::clamp(static_cast<double>(style.hiliteLength), 0.0, 0.999) * length;
+        g.x1 = ox + focal * std::cos(radians(style.hiliteAngle));
+        g.y1 = oy + focal * std::sin(radians(style.hiliteAngle));
+        g.x2 = ox;
+        g.y2 = oy;
+        g.radius = length;
+        if (!(length > 0))
+            return std::nullopt;
+    }
+    for (double v : {g.x1, g.y1, g.x2, g.y2, g.radius})
+        if (!std::isfinite(v))
+            return std::nullopt;
+    return g;
+}
+
+std::optional<StopColour> stopColour(const Document& document, const Gradient::Stop& stop) {
+    auto rgb = solidColor(document, stop.color);
+    if (!rgb || !std::isfinite(stop.opacity))
+        return std::nullopt;
+    return StopColour{*rgb, clamp01(stop.opacity)};
+}
+
 }  // namespace simhost::render::detail

@@ -44,8 +44,8 @@ std::string matrix(const Affine& m) {
            num(m.ty) + ")";
 }
 
-// The outline in SVG coordinates: `toSvg` maps artwork points (y up) to the picture's user space (y down).
-std::string pathData(const Art& art, const Affine& toSvg) {
+// One outline in SVG coordinates: `toSvg` maps artwork points (y up) to the picture's user space (y down).
+std::string subpathData(const Art& art, const Affine& toSvg) {
     std::string d;
     const auto& s = art.segments;
     if (s.empty())
@@ -88,6 +88,45 @@ std::string exact(float v) {
 // Ids and labels made from a name take only its beginning: every fill repeats them, and a name of megabytes
 // would otherwise be written once per fill.
 constexpr std::size_t kNameInIds = 40;
+std::string pathData(const std::vector<const Art*>& shape, const Affine& toSvg) {
+    std::string d;
+    for (const Art* outline : shape)
+        d += subpathData(*outline, toSvg);
+    return d;
+}
+
+std::string strokeAttributes(const AIStrokeStyle& s) {
+    static const char* caps[] = {"butt", "round", "square"};
+    static const char* joins[] = {"miter", "round", "bevel"};
+    std::string attributes = " stroke-width=\"" + num(s.width) + "\"";
+    if (s.cap > 0 && s.cap < 3)
+        attributes += std::string(" stroke-linecap=\"") + caps[s.cap] + "\"";
+    if (s.join > 0 && s.join < 3)
+        attributes += std::string(" stroke-linejoin=\"") + joins[s.join] + "\"";
+    if (std::isfinite(s.miterLimit) && s.miterLimit >= 1 && s.miterLimit != 4)
+        attributes += " stroke-miterlimit=\"" + num(s.miterLimit) + "\"";
+    if (s.dash.length > 0 && s.dash.length <= kMaxDashComponents) {
+        std::string dashes;
+        bool usable = true;
+        for (int32_t k = 0; k < s.dash.length; ++k) {
+            usable = usable && std::isfinite(s.dash.array[k]) && s.dash.array[k] >= 0;
+            dashes += (k ? " " : "") + num(s.dash.array[k]);
+        }
+        if (usable) {
+            attributes += " stroke-dasharray=\"" + dashes + "\"";
+            if (std::isfinite(s.dash.offset) && s.dash.offset != 0)
+                attributes += " stroke-dashoffset=\"" + num(s.dash.offset) + "\"";
+        }
+    }
+    return attributes;
+}
+
+// An opacity attribute, when the value is below full.
+std::string opacityAttribute(const char* name, double value) {
+    if (!std::isfinite(value) || value >= 1.0)
+        return {};
+    return " " + std::string(name) + "=\"" + num(std::max(0.0, value)) + "\"";
+}
 
 // An XML id made of a name: letters, digits, '-', '_' and '.', never starting with a digit.
 std::string idFrom(const std::string& name) {
@@ -210,8 +249,44 @@ class SvgWriter {
         return "url(#" + id + ")";
     }
 
+    // A gradient for one paint, in the user space `toSvg` maps artwork into.
+    std::string gradient(const AIGradientStyle& style, const Affine& toSvg) {
+        auto g = detail::gradientPlacement(doc_, style);
+        if (!g)
+            return {};
+        const bool linear = g->gradient->kind == Gradient::Kind::Linear;
+        std::string id = "gradient" + std::to_string(++gradients_) + "-" + idFrom(g->gradient->name);
+        std::string element = linear ? "linearGradient" : "radialGradient";
+        defs_ += "<" + element + " id=\"" + id + "\" inkscape:label=\"" +
+                 xmlEscaped(shortName(g->gradient->name)) +
+                 "\" gradientUnits=\"userSpaceOnUse\" gradientTransform=\"" + matrix(toSvg * g->toArtwork) + "\"";
+        if (linear)
+            defs_ += " x1=\"" + num(g->x1) + "\" y1=\"" + num(g->y1) + "\" x2=\"" + num(g->x2) + "\" y2=\"" +
+                     num(g->y2) + "\">\n";
+        else
+            defs_ += " cx=\"" + num(g->x2) + "\" cy=\"" + num(g->y2) + "\" r=\"" + num(g->radius) + "\" fx=\"" +
+                     num(g->x1) + "\" fy=\"" + num(g->y1) + "\">\n";
+        for (const Gradient::Stop& stop : g->gradient->stops) {
+            auto c = detail::stopColour(doc_, stop);
+            if (!c)
+                continue;
+            defs_ += "<stop offset=\"" + num(std::clamp(static_cast<double>(stop.offset), 0.0, 1.0)) +
+                     "\" stop-color=\"" + hex(c->rgb) + "\"" + opacityAttribute("stop-opacity", c->opacity);
+            std::string exact = exactColour(stop.color);
+            if (!exact.empty())
+                defs_ += " data-colour=\"" + exact + "\"";
+            defs_ += "/>\n";
+        }
+        defs_ += "</" + element + ">\n";
+        return "url(#" + id + ")";
+    }
+
     // The fill or stroke attribute's value, with the exact colour beside it.
-    std::string paint(const AIColor& color, bool insideTile, const char* attribute) {
+    std::string paint(const AIColor& color, bool insideTile, const char* attribute, const Affine& toSvg) {
+        if (color.kind == kGradient) {
+            std::string url = gradient(color.c.b, toSvg);
+            return url.empty() ? std::string() : " " + std::string(attribute) + "=\"" + url + "\"";
+        }
         if (color.kind == kPattern) {
             std::string url = insideTile ? std::string() : pattern(color.c.p);
             return url.empty() ? std::string() : " " + std::string(attribute) + "=\"" + url + "\"";
@@ -251,71 +326,78 @@ class SvgWriter {
 
     void art(ObjectId id, std::string& out, const Affine& toSvg, bool insideTile) {
         const Art* a = doc_.art(id);
-        if (a == nullptr)
+        if (a == nullptr || !std::isfinite(a->opacity))
             return;
+        const std::string opacity = opacityAttribute("opacity", a->opacity);
         if (a->kind == ArtKind::Group) {
-            out += "<g>\n";
+            out += "<g" + opacity + ">\n";
             for (ObjectId child : a->children)
                 art(child, out, toSvg, insideTile);
             out += "</g>\n";
             return;
         }
-        if (a->segments.empty() || !detail::finiteGeometry(*a))
+        auto shape = detail::outlines(doc_, *a);
+        if (shape.empty())
             return;
-        std::string d = pathData(*a, toSvg);
-        auto fields = doc_.effectiveFields(*a);
+        std::string d = pathData(shape, toSvg);
+        const std::string fillRule = a->pathStyle.evenodd ? " fill-rule=\"evenodd\"" : "";
         const ArtStyle* style = a->artStyle ? doc_.style(*a->artStyle) : nullptr;
+        if (style == nullptr) {
+            // Plain art is one element, fill and stroke together, as it reads back.
+            out += "<path d=\"" + d + "\"" + plainPaint(*a, insideTile, toSvg) + fillRule + opacity + "/>\n";
+            return;
+        }
+        auto fields = doc_.effectiveFields(*a);
         // Art with a style of several fields is one object of the document: a group named after its style.
-        bool grouped = !insideTile && style != nullptr && fields.size() > 1;
+        bool grouped = !insideTile && fields.size() > 1;
         if (grouped)
             out += "<g inkscape:label=\"" +
-                   xmlEscaped(style->name.empty() ? std::string("art style") : style->name) + "\">\n";
+                   xmlEscaped(style->name.empty() ? std::string("art style") : style->name) + "\"" + opacity +
+                   ">\n";
+        else if (!opacity.empty())
+            out += "<g" + opacity + ">\n";
         bool drewAny = false;
         for (std::size_t i = fields.size(); i-- > 0;) {
             const PaintField& f = fields[i];
-            auto opacity = detail::fieldOpacity(f);
-            if (!opacity)
+            auto fieldOpacity = detail::fieldOpacity(f);
+            if (!fieldOpacity)
                 continue;
             std::string name = grouped ? " inkscape:label=\"" + xmlEscaped(label(f, i, fields.size())) + "\"" : "";
             if (f.kind == PaintField::Kind::Fill) {
-                std::string fill = paint(f.color, insideTile, "fill");
+                std::string fill = paint(f.color, insideTile, "fill", toSvg);
                 if (fill.empty())
                     continue;
-                out += "<path" + name + " d=\"" + d + "\"" + fill + blend(f, *opacity) + "/>\n";
+                out += "<path" + name + " d=\"" + d + "\"" + fill + fillRule + blend(f, *fieldOpacity) + "/>\n";
                 drewAny = true;
             } else {
                 const AIStrokeStyle& s = f.stroke;
-                std::string stroke = paint(s.color, insideTile, "stroke");
+                std::string stroke = paint(s.color, insideTile, "stroke", toSvg);
                 if (stroke.empty() || !std::isfinite(s.width) || s.width <= 0)
                     continue;
-                static const char* caps[] = {"butt", "round", "square"};
-                static const char* joins[] = {"miter", "round", "bevel"};
-                std::string attributes = " stroke-width=\"" + num(s.width) + "\"";
-                if (s.cap > 0 && s.cap < 3)
-                    attributes += std::string(" stroke-linecap=\"") + caps[s.cap] + "\"";
-                if (s.join > 0 && s.join < 3)
-                    attributes += std::string(" stroke-linejoin=\"") + joins[s.join] + "\"";
-                if (std::isfinite(s.miterLimit) && s.miterLimit >= 1 && s.miterLimit != 4)
-                    attributes += " stroke-miterlimit=\"" + num(s.miterLimit) + "\"";
-                if (s.dash.length > 0 && s.dash.length <= kMaxDashComponents) {
-                    std::string dashes;
-                    bool usable = true;
-                    for (int32_t k = 0; k < s.dash.length; ++k) {
-                        usable = usable && std::isfinite(s.dash.array[k]) && s.dash.array[k] >= 0;
-                        dashes += (k ? " " : "") + num(s.dash.array[k]);
-                    }
-                    if (usable)
-                        attributes += " stroke-dasharray=\"" + dashes + "\"";
-                }
-                out += "<path" + name + " d=\"" + d + "\" fill=\"none\"" + stroke + attributes +
-                       blend(f, *opacity) + "/>\n";
+                out += "<path" + name + " d=\"" + d + "\" fill=\"none\"" + stroke + strokeAttributes(s) +
+                       blend(f, *fieldOpacity) + "/>\n";
                 drewAny = true;
             }
         }
         if (!drewAny)
             out += "<path d=\"" + d + "\" fill=\"none\"/>\n";  // kept: reading the file back finds the same art
-        if (grouped)
+        if (grouped || !opacity.empty())
             out += "</g>\n";
+    }
+
+    // The fill and stroke attributes of art that shows its path style.
+    std::string plainPaint(const Art& a, bool insideTile, const Affine& toSvg) {
+        const AIPathStyle& ps = a.pathStyle;
+        std::string fill = ps.fillPaint ? paint(ps.fill.color, insideTile, "fill", toSvg) : std::string();
+        std::string out =
+            fill.empty() ? std::string(" fill=\"none\"") : fill + opacityAttribute("fill-opacity", a.fillOpacity);
+        const AIStrokeStyle& s = ps.stroke;
+        if (ps.strokePaint && std::isfinite(s.width) && s.width > 0) {
+            std::string stroke = paint(s.color, insideTile, "stroke", toSvg);
+            if (!stroke.empty())
+                out += stroke + strokeAttributes(s) + opacityAttribute("stroke-opacity", a.strokeOpacity);
+        }
+        return out;
     }
 
     const Document& doc_;
@@ -326,6 +408,7 @@ class SvgWriter {
     std::set<std::string> usedIds_;
     std::map<std::string, int> nextNumber_;
     int fills_ = 0;
+    int gradients_ = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "document/document.hpp"
 
@@ -78,11 +79,23 @@ json pathStyleJson(const Document& document, const AIPathStyle& s) {
             {"evenodd", s.evenodd != 0}};
 }
 
+const char* kindName(ArtKind kind) {
+    switch (kind) {
+        case ArtKind::Group:
+            return "group";
+        case ArtKind::CompoundPath:
+            return "compound path";
+        case ArtKind::Path:
+            break;
+    }
+    return "path";
+}
+
 json artJson(const Document& document, ObjectId id) {
     const Art* a = document.art(id);
     if (a == nullptr)
         return nullptr;
-    json out = {{"kind", a->kind == ArtKind::Group ? "group" : "path"}};
+    json out = {{"kind", kindName(a->kind)}};
     if (a->kind == ArtKind::Path) {
         json points = json::array();
         json handles = json::array();
@@ -107,7 +120,11 @@ json artJson(const Document& document, ObjectId id) {
         fields.push_back(fieldJson(document, f));
     out["paintFields"] = fields;
     out["pathStyle"] = pathStyleJson(document, a->pathStyle);
-    if (a->kind == ArtKind::Group) {
+    for (auto [name, value] : {std::pair{"opacity", a->opacity}, std::pair{"fillOpacity", a->fillOpacity},
+                               std::pair{"strokeOpacity", a->strokeOpacity}})
+        if (value != 1.0f)
+            out[name] = number(value);
+    if (a->kind != ArtKind::Path) {
         json children = json::array();
         for (ObjectId child : a->children)
             children.push_back(artJson(document, child));
@@ -122,8 +139,9 @@ json swatchChildren(const Document& document, const Art& parent) {
         const Art* a = document.art(id);
         if (a == nullptr)
             continue;
-        json child = {{"kind", a->kind == ArtKind::Group ? "group" : "path"},
-                      {"fill", colourJson(document, a->pathStyle.fill.color)}};
+        json child = {{"kind", kindName(a->kind)}, {"fill", colourJson(document, a->pathStyle.fill.color)}};
+        if (a->pathStyle.strokePaint)
+            child["stroke"] = colourJson(document, a->pathStyle.stroke.color);
         if (a->kind == ArtKind::Group)
             child["children"] = swatchChildren(document, *a);
         children.push_back(child);
@@ -173,8 +191,32 @@ json colourJson(const Document& document, const AIColor& c) {
                 {"shearAxis", number(p.shearAxis)},
                 {"transform", {number(m.a), number(m.b), number(m.c), number(m.d), number(m.tx), number(m.ty)}}};
         }
-        case kGradient:
-            return {{"kind", "gradient"}};
+        case kGradient: {
+            const AIGradientStyle& g = c.c.b;
+            const Gradient* gradient = document.gradient(idOf(g.gradient));
+            const AIRealMatrix& m = g.matrix;
+            json out = {
+                {"kind", "gradient"},
+                {"origin", point(g.gradientOrigin)},
+                {"angle", number(g.gradientAngle)},
+                {"length", number(g.gradientLength)},
+                {"matrix", {number(m.a), number(m.b), number(m.c), number(m.d), number(m.tx), number(m.ty)}},
+                {"hiliteAngle", number(g.hiliteAngle)},
+                {"hiliteLength", number(g.hiliteLength)}};
+            if (gradient == nullptr) {
+                out["gradient"] = nullptr;
+                return out;
+            }
+            out["gradient"] = gradient->name;
+            out["type"] = gradient->kind == Gradient::Kind::Radial ? "radial" : "linear";
+            json stops = json::array();
+            for (const Gradient::Stop& stop : gradient->stops)
+                stops.push_back({{"offset", number(stop.offset)},
+                                 {"colour", colourJson(document, stop.color)},
+                                 {"opacity", number(stop.opacity)}});
+            out["stops"] = stops;
+            return out;
+        }
         case kNoneColor:
             return {{"kind", "none"}};
     }
