@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -64,6 +66,14 @@ struct Style {
     }();
     Paint stroke;  // none
     double strokeWidth = 1;
+    AILineCap cap = kAIButtCap;
+    AILineJoin join = kAIMiterJoin;
+    double miterLimit = 4;
+    std::vector<double> dashes;  // empty: solid
+    double dashOffset = 0;
+    double fillOpacity = 1, strokeOpacity = 1;
+    bool evenOdd = false;
+    double opacity = 1;          // the element's own; not inherited
     std::optional<Paint> color;  // for currentColor
     bool hidden = false;
 };
@@ -147,11 +157,15 @@ class Reader {
             resolve(id);
         makeSwatches();
         if (swatchCount_ == 0)
-            fail(
-                "the pattern " + inQuotes(unsized_) +
-                " measures its tile by the bounding box of the shape it fills (patternUnits or "
-                "patternContentUnits \"objectBoundingBox\"), and no shape of the file fills with it, so it "
-                "makes no swatch, nor does any other; write patternUnits=\"userSpaceOnUse\" with the tile's size");
+            fail(drawsNothing_.empty() && !unsized_.empty()
+                     ? "the pattern " + inQuotes(unsized_) +
+                           " measures its tile by the bounding box of the shape it fills (patternUnits or "
+                           "patternContentUnits \"objectBoundingBox\"), and no shape of the file fills with it, "
+                           "so it "
+                           "makes no swatch, nor does any other; write patternUnits=\"userSpaceOnUse\" with the "
+                           "tile's "
+                           "size"
+                     : nothingToDraw());
         Style style;
         topLevel(root, Affine{}, style);
         setCurrentFill();
@@ -416,21 +430,39 @@ class Reader {
         return length && *length > 0 ? *length : 100.0;
     }
 
+    // An opacity: a number or a percentage, held within 0 to 1.
+    static std::optional<double> opacityValue(std::string_view text) {
+        auto value = parseNumber(text);
+        if (!value) {
+            auto percent = parseLength(text, 1.0);
+            if (!percent || text.find('%') == std::string_view::npos)
+                return std::nullopt;
+            value = percent;
+        }
+        if (!std::isfinite(*value))
+            return std::nullopt;
+        return std::clamp(*value, 0.0, 1.0);
+    }
+
+    // A list of numbers as SVG writes them: separated by spaces or commas, or by nothing where the next
+    // one starts with a sign or a second point ("125.9-1.2", ".5.5"). Nothing when any of it is no number.
     static std::vector<double> numbers(std::string_view text) {
         std::vector<double> out;
-        std::string token;
-        std::string s(text);
-        for (char& c : s)
-            if (c == ',')
-                c = ' ';
-        std::istringstream in(s);
-        while (in >> token) {
-            auto v = parseNumber(token);
-            if (!v)
+        std::size_t at = 0;
+        auto separator = [](char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (true) {
+            while (at < text.size() && separator(text[at]))
+                ++at;
+            if (at == text.size())
+                return out;
+            const char* begin = text.data() + at + (text[at] == '+' ? 1 : 0);
+            double value = 0;
+            auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+            if (error != std::errc() || !std::isfinite(value) || std::isalpha(static_cast<unsigned char>(*begin)))
                 return {};
-            out.push_back(*v);
+            out.push_back(value);
+            at = static_cast<std::size_t>(end - text.data());
         }
-        return out;
     }
 
     std::string nameOf(pugi::xml_node node, const std::string& fallback) {
@@ -469,9 +501,13 @@ class Reader {
             }
             std::string target = href.starts_with("#") ? href.substr(1) : href;
             auto found = patterns_.find(target);
-            if (!href.starts_with("#") || found == patterns_.end())
-                fail("the pattern " + inQuotes(nameOf(at->node, at->id)) + " refers to " + inQuotes(href) +
-                     ", which is no pattern of this file");
+            if (!href.starts_with("#") || found == patterns_.end()) {
+                // As viewers do, the reference is ignored: the pattern has what it holds itself.
+                leave("missing pattern", "reference to a pattern that is not in the file",
+                      "references to patterns that are not in the file", "not followed");
+                at = nullptr;
+                break;
+            }
             at = &found->second;
         }
         // Resolved from the far end of the chain back to the pattern asked for.
@@ -651,10 +687,27 @@ class Reader {
 
     Style styleOf(pugi::xml_node node, const Style& parent) {
         Style style = parent;
+        style.opacity = 1;
         std::unordered_map<std::string, std::string> properties;
-        static const char* const kProperties[] = {
-            "fill",  "stroke", "stroke-width", "fill-opacity", "opacity",        "display",       "visibility",
-            "color", "filter", "mask",         "clip-path",    "mix-blend-mode", "stroke-opacity"};
+        static const char* const kProperties[] = {"fill",
+                                                  "stroke",
+                                                  "stroke-width",
+                                                  "fill-opacity",
+                                                  "opacity",
+                                                  "display",
+                                                  "visibility",
+                                                  "color",
+                                                  "filter",
+                                                  "mask",
+                                                  "clip-path",
+                                                  "mix-blend-mode",
+                                                  "stroke-opacity",
+                                                  "stroke-linecap",
+                                                  "stroke-linejoin",
+                                                  "stroke-miterlimit",
+                                                  "stroke-dasharray",
+                                                  "stroke-dashoffset",
+                                                  "fill-rule"};
         for (const char* name : kProperties)
             if (auto a = node.attribute(name))
                 properties[name] = a.value();
@@ -696,13 +749,50 @@ class Reader {
             if (width && *width >= 0)
                 style.strokeWidth = *width;
         }
-        for (const char* name : {"fill-opacity", "opacity"})
-            if (const std::string* v = get(name)) {
-                auto value = parseNumber(*v);
-                if (!value || *value < 1.0)
-                    leave("opacity", "fill-opacity or opacity value", "fill-opacity or opacity values",
-                          "the document keeps every colour opaque");
+        for (auto [name, into] :
+             {std::pair{"fill-opacity", &style.fillOpacity}, std::pair{"stroke-opacity", &style.strokeOpacity},
+              std::pair{"opacity", &style.opacity}})
+            if (const std::string* v = get(name))
+                if (auto value = opacityValue(*v))
+                    *into = *value;
+        if (const std::string* v = get("stroke-linecap"))
+            style.cap = *v == "round" ? kAIRoundCap : *v == "square" ? kAIProjectingCap : kAIButtCap;
+        if (const std::string* v = get("stroke-linejoin"))
+            style.join = *v == "round" ? kAIRoundJoin : *v == "bevel" ? kAIBevelJoin : kAIMiterJoin;
+        if (const std::string* v = get("stroke-miterlimit"))
+            if (auto value = parseNumber(*v); value && *value >= 1)
+                style.miterLimit = *value;
+        if (const std::string* v = get("stroke-dasharray")) {
+            // "none", or lengths of which an odd count is repeated once; any bad or negative one, or a sum of
+            // 0, draws the stroke solid, as viewers do.
+            std::vector<double> dashes;
+            if (*v != "none") {
+                std::string text = *v;
+                std::replace(text.begin(), text.end(), ',', ' ');
+                std::istringstream words(text);
+                double sum = 0;
+                for (std::string word; words >> word;) {
+                    auto length = parseLength(word, viewportWidth_);
+                    if (!length || *length < 0 || !std::isfinite(*length)) {
+                        dashes.clear();
+                        sum = 0;
+                        break;
+                    }
+                    dashes.push_back(*length);
+                    sum += *length;
+                }
+                if (!(sum > 0))
+                    dashes.clear();
+                if (dashes.size() % 2 == 1)
+                    dashes.insert(dashes.end(), dashes.begin(), dashes.end());
             }
+            style.dashes = std::move(dashes);
+        }
+        if (const std::string* v = get("stroke-dashoffset"))
+            if (auto value = parseLength(*v, viewportWidth_); value && std::isfinite(*value))
+                style.dashOffset = *value;
+        if (const std::string* v = get("fill-rule"))
+            style.evenOdd = *v == "evenodd";
         if (const std::string* v = get("display"); v && *v == "none")
             style.hidden = true;
         if (const std::string* v = get("visibility"); v && (*v == "hidden" || *v == "collapse"))
@@ -718,18 +808,173 @@ class Reader {
         return style;
     }
 
+    // ----- gradients -----
+
+    // The gradient element that holds `name`, following href chains to gradients (of either kind) that
+    // have it; null when none does. A chain that loops ends where it would repeat.
+    pugi::xml_node gradientWith(pugi::xml_node node, const std::function<bool(pugi::xml_node)>& has) {
+        std::unordered_set<pugi::xml_node_struct*> seen;
+        for (pugi::xml_node at = node; at && seen.insert(at.internal_object()).second;) {
+            if (has(at))
+                return at;
+            std::string href = hrefOf(at);
+            auto found = href.starts_with("#") ? ids_.find(href.substr(1)) : ids_.end();
+            if (found == ids_.end())
+                break;
+            std::string kind = localName(found->second.name());
+            if (kind != "linearGradient" && kind != "radialGradient")
+                break;
+            at = found->second;
+        }
+        return {};
+    }
+
+    const char* gradientAttribute(pugi::xml_node node, const char* name) {
+        pugi::xml_node holder = gradientWith(node, [&](pugi::xml_node n) { return !n.attribute(name).empty(); });
+        return holder ? holder.attribute(name).value() : nullptr;
+    }
+
+    // The document's gradient for a gradient element: its kind and its stops (its own, or those of the
+    // gradient its href names). Nothing when it has no stops: SVG then paints nothing.
+    std::optional<ObjectId> gradientOf(pugi::xml_node node) {
+        auto known = gradients_.find(node.internal_object());
+        if (known != gradients_.end())
+            return known->second;
+        auto hasStops = [&](pugi::xml_node n) {
+            for (pugi::xml_node child : n.children())
+                if (child.type() == pugi::node_element && localName(child.name()) == "stop")
+                    return true;
+            return false;
+        };
+        Gradient gradient;
+        gradient.name = nameOf(node, "Gradient " + std::to_string(gradients_.size() + 1));
+        gradient.kind =
+            localName(node.name()) == "radialGradient" ? Gradient::Kind::Radial : Gradient::Kind::Linear;
+        float last = 0;
+        for (pugi::xml_node stop : gradientWith(node, hasStops).children()) {
+            if (stop.type() != pugi::node_element || localName(stop.name()) != "stop")
+                continue;
+            std::unordered_map<std::string, std::string> properties;
+            for (const char* name : {"offset", "stop-color", "stop-opacity", "color"})
+                if (auto a = stop.attribute(name))
+                    properties[name] = a.value();
+            for (auto& [name, value] : parseStyleDeclarations(stop.attribute("style").value()))
+                properties[name] = value;
+            Gradient::Stop made;
+            made.color = Document::rgb(0, 0, 0);
+            double offset = 0;
+            if (auto text = properties.find("offset"); text != properties.end()) {
+                auto value = parseNumber(text->second);
+                if (!value && text->second.find('%') != std::string::npos)
+                    value = parseLength(text->second, 1.0);
+                offset = value && std::isfinite(*value) ? std::clamp(*value, 0.0, 1.0) : 0.0;
+            }
+            // Each stop lies at or after the one before it.
+            made.offset = std::max(last, static_cast<float>(offset));
+            last = made.offset;
+            auto colour = properties.find("stop-color");
+            std::optional<Paint> paint = colour == properties.end() ? std::nullopt : parsePaint(colour->second);
+            if (paint && paint->kind == Paint::Kind::CurrentColor) {
+                auto current = properties.find("color");
+                paint = current == properties.end() ? std::nullopt : parsePaint(current->second);
+            }
+            double alpha = 1;
+            if (paint && paint->kind == Paint::Kind::Color) {
+                made.color = paint->color;
+                alpha = paint->alpha;
+                if (auto marker = stop.attribute("data-colour"))
+                    if (auto exact = applyColourMarker(marker.value(), paint->color))
+                        made.color = *exact;
+            }
+            if (auto text = properties.find("stop-opacity"); text != properties.end())
+                if (auto value = opacityValue(text->second))
+                    alpha *= *value;
+            made.opacity = static_cast<float>(alpha);
+            gradient.stops.push_back(made);
+        }
+        std::optional<ObjectId> id;
+        if (!gradient.stops.empty())
+            id = result_.document.addGradient(std::move(gradient));
+        gradients_.emplace(node.internal_object(), id);
+        return id;
+    }
+
+    // A gradient paint of a shape whose user space `toArtwork` maps to artwork, `box` its bounding box
+    // there. Nothing where SVG paints nothing: no stops, or a bounding box of no size for a gradient
+    // measured on it.
+    std::optional<AIColor> gradientColour(pugi::xml_node node, const Affine& toArtwork, const Bbox& box) {
+        auto gradient = gradientOf(node);
+        if (!gradient)
+            return std::nullopt;
+        const bool radial = localName(node.name()) == "radialGradient";
+        const char* units = gradientAttribute(node, "gradientUnits");
+        const bool boxUnits = units == nullptr || std::string_view(units) != "userSpaceOnUse";
+        if (const char* spread = gradientAttribute(node, "spreadMethod");
+            spread && std::string_view(spread) != "pad")
+            leave("spread", "repeating or reflecting gradient", "repeating or reflecting gradients",
+                  "drawn padded, their end colours going on");
+        Affine space = toArtwork;
+        if (boxUnits) {
+            if (box.empty || !(box.right > box.left) || !(box.bottom > box.top))
+                return std::nullopt;
+            space = space * Affine::translate(box.left, box.top) *
+                    Affine::scale(box.right - box.left, box.bottom - box.top);
+        }
+        if (const char* transform = gradientAttribute(node, "gradientTransform")) {
+            TransformResult t = parseTransform(transform);
+            if (!t.error.empty())
+                fail("the gradientTransform of " + describe(node) + " cannot be read: " + t.error);
+            space = space * t.matrix;
+        }
+        auto coordinate = [&](const char* name, const char* otherwise, double percentOf) {
+            const char* text = gradientAttribute(node, name);
+            std::string value = text != nullptr ? text : otherwise;
+            auto v = parseLength(value, boxUnits ? 1.0 : percentOf);
+            if (!v || !std::isfinite(*v))
+                fail("the " + std::string(name) + " of " + describe(node) + " is no length: " + inQuotes(value));
+            return *v;
+        };
+        const double w = viewportWidth_, h = viewportHeight_, diagonal = std::hypot(w, h) / std::sqrt(2.0);
+        AIColor colour = Document::gradientColor(*gradient);
+        AIGradientStyle& g = colour.c.b;
+        if (radial) {
+            double cx = coordinate("cx", "50%", w), cy = coordinate("cy", "50%", h),
+                   r = coordinate("r", "50%", diagonal);
+            const char* fxText = gradientAttribute(node, "fx");
+            const char* fyText = gradientAttribute(node, "fy");
+            double fx = fxText ? coordinate("fx", "", w) : cx, fy = fyText ? coordinate("fy", "", h) : cy;
+            if (!(r > 0))
+                return std::nullopt;  // SVG paints the last stop's colour; rare enough to draw nothing
+            g.gradientOrigin = {static_cast<AIReal>(cx), static_cast<AIReal>(cy)};
+            g.gradientLength = static_cast<AIReal>(r);
+            g.hiliteAngle = static_cast<AIReal>(std::atan2(fy - cy, fx - cx) * 180.0 / std::numbers::pi);
+            g.hiliteLength = static_cast<AIReal>(std::hypot(fx - cx, fy - cy) / r);
+        } else {
+            double x1 = coordinate("x1", "0%", w), y1 = coordinate("y1", "0%", h);
+            double x2 = coordinate("x2", "100%", w), y2 = coordinate("y2", "0%", h);
+            g.gradientOrigin = {static_cast<AIReal>(x1), static_cast<AIReal>(y1)};
+            g.gradientAngle = static_cast<AIReal>(std::atan2(y2 - y1, x2 - x1) * 180.0 / std::numbers::pi);
+            g.gradientLength = static_cast<AIReal>(std::hypot(x2 - x1, y2 - y1));
+        }
+        g.matrix = {static_cast<AIReal>(space.a), static_cast<AIReal>(space.b),  static_cast<AIReal>(space.c),
+                    static_cast<AIReal>(space.d), static_cast<AIReal>(space.tx), static_cast<AIReal>(space.ty)};
+        return colour;
+    }
+
+    // Where a shape's paint lies, for gradients: its user space in artwork and its bounding box there.
+    struct PaintPlace {
+        Affine toArtwork;
+        Bbox box;
+    };
+
     // The colour of a paint for the document, or nothing for none.
     std::optional<AIColor> colourOf(const Paint& paint, const Style& style, bool insideSwatch,
-                                    Affine* patternTransformOut, ObjectId* patternOut) {
+                                    Affine* patternTransformOut, ObjectId* patternOut,
+                                    const PaintPlace* place = nullptr) {
         switch (paint.kind) {
             case Paint::Kind::None:
                 return std::nullopt;
             case Paint::Kind::Color:
-                if (paint.alpha < 1.0f)
-                    leave("opacity", "fill-opacity or opacity value", "fill-opacity or opacity values",
-                          "the document keeps every colour opaque");
-                if (paint.alpha <= 0.0f)
-                    return std::nullopt;
                 return paint.color;
             case Paint::Kind::CurrentColor:
                 return style.color ? std::optional<AIColor>(style.color->color) : Document::rgb(0, 0, 0);
@@ -738,9 +983,8 @@ class Reader {
                 if (pattern == patterns_.end()) {
                     auto target = ids_.find(paint.reference);
                     std::string kind = target == ids_.end() ? "" : localName(target->second.name());
-                    if (kind == "linearGradient" || kind == "radialGradient")
-                        leave("gradient", "gradient fill", "gradient fills",
-                              paint.hasFallback ? "drawn in their fallback colour" : "drawn without a fill");
+                    if ((kind == "linearGradient" || kind == "radialGradient") && place != nullptr)
+                        return gradientColour(target->second, place->toArtwork, place->box);
                     else
                         leave("reference", "fill that refers to nothing drawable",
                               "fills that refer to nothing drawable",
@@ -754,6 +998,8 @@ class Reader {
                           "pattern fills inside pattern swatches", "drawn without a fill");
                     return std::nullopt;
                 }
+                if (pattern->second.swatch == 0)
+                    return std::nullopt;  // a pattern that draws nothing
                 if (patternTransformOut != nullptr)
                     *patternTransformOut = pattern->second.transform;
                 if (patternOut != nullptr)
@@ -808,7 +1054,9 @@ class Reader {
                         children.push_back(id);
             if (children.empty())
                 return 0;
-            return result_.document.addGroup(std::move(children));
+            ObjectId group = result_.document.addGroup(std::move(children));
+            result_.document.art(group)->opacity = static_cast<float>(style.opacity);
+            return group;
         }
         static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
         if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
@@ -831,11 +1079,16 @@ class Reader {
 
         AIPathStyle pathStyle{};
         pathStyle.resolution = 800.0f;
+        pathStyle.evenodd = style.evenOdd ? kASTrue : kASFalse;
         // Without a stroke of its own the current style must not lend the result one.
         pathStyle.stroke = Document::strokeStyle(Document::none(), 1.0f);
+        PaintPlace place{m, {}};
+        for (const Subpath& sp : subpaths)
+            for (const auto& a : sp.anchors)
+                place.box.add(a.x, a.y);
         Affine patternTransform;
         ObjectId pattern = 0;
-        auto fill = colourOf(style.fill, style, insideSwatch, &patternTransform, &pattern);
+        auto fill = colourOf(style.fill, style, insideSwatch, &patternTransform, &pattern, &place);
         if (fill) {
             pathStyle.fillPaint = kASTrue;
             pathStyle.fill.color = *fill;
@@ -847,20 +1100,32 @@ class Reader {
                                                       static_cast<AIReal>(t.tx), static_cast<AIReal>(t.ty)};
             }
         }
-        auto stroke = colourOf(style.stroke, style, true, nullptr, nullptr);
+        auto stroke = colourOf(style.stroke, style, insideSwatch, nullptr, nullptr, &place);
         if (stroke && style.strokeWidth > 0) {
-            if (insideSwatch) {
-                leave("swatch stroke", "stroke inside a pattern swatch", "strokes inside pattern swatches",
-                      "swatch art is filled only");
-            } else if (stroke->kind != kPattern) {
+            if (stroke->kind == kPattern) {
+                leave("pattern stroke", "stroke painted with a pattern", "strokes painted with a pattern",
+                      "drawn without them");
+            } else {
+                // Widths and dashes are lengths of the shape's own user space; a shape scaled unevenly
+                // gets the mean of its two scales.
+                const double scale = std::sqrt(std::abs(m.determinant()));
                 pathStyle.strokePaint = kASTrue;
-                pathStyle.stroke = Document::strokeStyle(
-                    *stroke, static_cast<float>(style.strokeWidth * std::sqrt(std::abs(m.determinant()))));
+                AIStrokeStyle& s = pathStyle.stroke;
+                s = Document::strokeStyle(*stroke, static_cast<float>(style.strokeWidth * scale));
+                s.cap = style.cap;
+                s.join = style.join;
+                s.miterLimit = static_cast<float>(style.miterLimit);
+                if (style.dashes.size() > kMaxDashComponents)
+                    leave("long dash", "dash pattern of more than six lengths",
+                          "dash patterns of more than six lengths",
+                          "each keeps its first " + std::to_string(kMaxDashComponents) + " lengths");
+                s.dash.length =
+                    static_cast<int32_t>(std::min<std::size_t>(style.dashes.size(), kMaxDashComponents));
+                for (int32_t k = 0; k < s.dash.length; ++k)
+                    s.dash.array[k] = static_cast<AIReal>(style.dashes[static_cast<std::size_t>(k)] * scale);
+                s.dash.offset = static_cast<AIReal>(style.dashOffset * scale);
             }
         }
-        if (subpaths.size() > 1)
-            leave("subpaths", "path of several subpaths", "paths of several subpaths",
-                  "each subpath became a shape of its own, holes filled");
         std::vector<ObjectId> paths;
         for (const Subpath& s : subpaths) {
             std::vector<PathSegment> segments;
@@ -881,7 +1146,13 @@ class Reader {
             result_.document.art(id)->closed = s.closed;
             paths.push_back(id);
         }
-        ObjectId made = paths.size() == 1 ? paths.front() : result_.document.addGroup(std::move(paths));
+        // Several subpaths are one shape, as an illustration host holds them: a compound path.
+        ObjectId made =
+            paths.size() == 1 ? paths.front() : result_.document.addCompoundPath(std::move(paths), pathStyle);
+        Art& art = *result_.document.art(made);
+        art.opacity = static_cast<float>(style.opacity);
+        art.fillOpacity = static_cast<float>(style.fillOpacity * style.fill.alpha);
+        art.strokeOpacity = static_cast<float>(style.strokeOpacity * style.stroke.alpha);
         if (!insideSwatch) {
             shapes_.emplace_back(node, made);
             if (fill && fill->kind == kPattern && firstPatternShape_ == 0)
@@ -928,10 +1199,26 @@ class Reader {
         }
     }
 
+    // Whether art paints anything: a visible fill or stroke somewhere in it.
+    bool paintsAnything(ObjectId id) {
+        const Art* a = result_.document.art(id);
+        if (a == nullptr || !(a->opacity > 0))
+            return false;
+        if (a->kind == ArtKind::Group)
+            return std::any_of(a->children.begin(), a->children.end(),
+                               [&](ObjectId c) { return paintsAnything(c); });
+        const AIPathStyle& s = a->pathStyle;
+        return (s.fillPaint && s.fill.color.kind != kNoneColor && a->fillOpacity > 0) ||
+               (s.strokePaint && s.stroke.color.kind != kNoneColor && s.stroke.width > 0 && a->strokeOpacity > 0);
+    }
+
     void makeSwatch(PatternDef& p) {
-        if (!p.content)
-            fail("the pattern " + inQuotes(p.name) + " has nothing to draw (no child elements" +
-                 (hrefOf(p.node).empty() ? "" : ", and none in the patterns it refers to") + ")");
+        // A pattern that draws nothing, empty or with nothing painted, is no swatch: a host cannot make one
+        // of nothing, and shapes filled with it show nothing, as in any viewer.
+        if (!p.content) {
+            drawsNothing_.push_back(p.name);
+            return;
+        }
         currentSwatch_ = p.name;
         double w = viewportWidth_, h = viewportHeight_;
         bool boxUnits = attribute(p, "patternUnits", "objectBoundingBox") != "userSpaceOnUse";
@@ -1000,9 +1287,11 @@ class Reader {
             if (child.type() == pugi::node_element)
                 if (ObjectId id = convert(child, kFlip * content, style, true))
                     children.push_back(id);
-        if (children.empty())
-            fail("the pattern " + inQuotes(p.name) +
-                 " has no child that can be drawn (shapes, paths and groups of them make a swatch)");
+        if (std::none_of(children.begin(), children.end(), [&](ObjectId c) { return paintsAnything(c); })) {
+            drawsNothing_.push_back(p.name);
+            currentSwatch_.clear();
+            return;
+        }
         p.swatch = result_.document.addPatternFromArt(p.name, tile, std::move(children));
         ++swatchCount_;
         currentSwatch_.clear();
@@ -1110,15 +1399,43 @@ class Reader {
         leftOut_.push_back({key, one, many, how, 1});
     }
 
-    void finishWarnings() {
+    std::string nothingToDraw() const {
+        std::string why = patternOrder_.size() == 1 ? "its pattern draws nothing this document can hold"
+                                                    : "none of its " + std::to_string(patternOrder_.size()) +
+                                                          " patterns draws anything this document can hold";
+        std::string leftOut;
         for (const auto& entry : leftOut_)
-            result_.warnings.push_back(source_ + ": left out " + std::to_string(entry.count) + " " +
-                                       (entry.count == 1 ? entry.one : entry.many) + " (" + entry.how + ")");
+            leftOut += (leftOut.empty() ? "" : ", ") + entry.counted();
+        if (!leftOut.empty())
+            why += " (left out: " + leftOut + ")";
+        return why + "; a swatch is made of shapes with a fill or stroke";
+    }
+
+    void finishWarnings() {
+        if (!drawsNothing_.empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < drawsNothing_.size() && i < 5; ++i)
+                names += (i ? ", " : "") + inQuotes(drawsNothing_[i]);
+            if (drawsNothing_.size() > 5)
+                names += " and " + std::to_string(drawsNothing_.size() - 5) + " more";
+            result_.warnings.push_back(
+                source_ + ": left out " +
+                (drawsNothing_.size() == 1 ? std::string("the pattern ")
+                                           : std::to_string(drawsNothing_.size()) + " patterns ") +
+                names +
+                (drawsNothing_.size() == 1 ? ", which draws nothing (no swatch made; what it fills"
+                                           : ", which draw nothing (no swatch made; what they fill") +
+                " shows nothing)");
+        }
+        for (const auto& entry : leftOut_)
+            result_.warnings.push_back(source_ + ": left out " + entry.counted() + " (" + entry.how + ")");
     }
 
     struct LeftOut {
         std::string key, one, many, how;
         int count = 0;
+
+        std::string counted() const { return std::to_string(count) + " " + (count == 1 ? one : many); }
     };
 
     std::string_view text_;
@@ -1135,10 +1452,12 @@ class Reader {
     std::unordered_map<pugi::xml_node_struct*, std::vector<std::string> > sharers_;
     std::vector<std::string> patternOrder_;
     std::unordered_map<std::string, pugi::xml_node> referrers_;
+    std::unordered_map<pugi::xml_node_struct*, std::optional<ObjectId> > gradients_;
     std::vector<std::pair<pugi::xml_node, ObjectId> > shapes_;
     std::vector<LeftOut> leftOut_;
     std::string currentSwatch_;
-    std::string unsized_;  // the first pattern left out for want of a tile size
+    std::string unsized_;                    // the first pattern left out for want of a tile size
+    std::vector<std::string> drawsNothing_;  // names of the patterns that draw nothing, in file order
     double viewportWidth_ = 100, viewportHeight_ = 100;
     int swatchCount_ = 0;
     ObjectId firstPatternShape_ = 0;

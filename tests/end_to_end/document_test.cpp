@@ -193,7 +193,91 @@ TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInChromium) {
         EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
     }
 }
+
+fs::path fixture(const std::string& name) {
+    return fs::path(TESSELWRIGHT_SOURCE_DIR) / "tests/end_to_end/documents" / (name + ".svg");
+}
+
+// Strokes, gradients and compound paths in swatches, and patterns that draw nothing: the document as we
+// hold and draw it looks like the file itself in rsvg-convert. Each fixture's viewBox is the frame our
+// picture puts around its art, so the two pictures line up pixel for pixel.
+TEST_F(Documents, SwatchesOfStrokesGradientsAndCompoundPathsLookLikeTheFileInRsvgConvert) {
+    if (!installed("rsvg-convert"))
+        GTEST_SKIP()
+            << "rsvg-convert is not installed (Debian package librsvg2-bin; scripts/setup.sh installs it)";
+    for (const char* name : {"hatch-strokes", "gradient-card", "compound-rhombus", "empty-patterns"}) {
+        CommandOutcome run = runProgram("run --document " + shellQuoted(fixture(name)) +
+                                        " --cancel --size 300 --out " + shellQuoted(dir / name));
+        ASSERT_EQ(run.status, 0) << name << ": " << run.output;
+        fs::path theirs = dir / (std::string(name) + "-rsvg.png");
+        CommandOutcome convert = testing_support::runCommand("rsvg-convert " + shellQuoted(fixture(name)) +
+                                                             " -o " + shellQuoted(theirs));
+        ASSERT_EQ(convert.status, 0) << convert.output;
+        std::string problem;
+        double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
+        EXPECT_EQ(problem, "") << name;
+        EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
+    }
+}
 #endif
+
+// What a swatch's art holds, as the report names it: strokes with their widths, dashes and joins,
+// gradients with their stops, compound paths with their fill rule; and the design on them is made.
+TEST_F(Documents, TheReportShowsStrokesGradientsAndCompoundPathsOfTheSwatches) {
+    CommandOutcome hatch = runProgram("run --document " + shellQuoted(fixture("hatch-strokes")) +
+                                      " --seed 1 --size 100 --out " + shellQuoted(dir / "hatch"));
+    ASSERT_EQ(hatch.status, 0) << hatch.output;
+    EXPECT_EQ(hatch.output.find("left out"), std::string::npos) << hatch.output;
+    nlohmann::json report = readJson(dir / "hatch.json");
+    const nlohmann::json& grid = report["swatches"]["before"][1]["children"];
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[1]["stroke"]["kind"], "rgb");
+    const nlohmann::json& art = report["document"]["art"];
+    ASSERT_GE(art.size(), 3u);  // the two filled rectangles and the design
+    EXPECT_NE(report["document"].dump().find("Tesselwright Style"), std::string::npos);
+
+    CommandOutcome card = runProgram("run --document " + shellQuoted(fixture("gradient-card")) +
+                                     " --cancel --size 100 --out " + shellQuoted(dir / "card"));
+    ASSERT_EQ(card.status, 0) << card.output;
+    const nlohmann::json children = readJson(dir / "card.json")["swatches"]["before"][0]["children"];
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0]["fill"]["type"], "linear");
+    EXPECT_EQ(children[0]["fill"]["gradient"], "sky-down");
+    EXPECT_EQ(children[1]["fill"]["type"], "radial");
+    ASSERT_EQ(children[1]["fill"]["stops"].size(), 3u);
+    EXPECT_EQ(children[1]["fill"]["stops"][2]["opacity"], 0);
+
+    CommandOutcome rhombus = runProgram("run --document " + shellQuoted(fixture("compound-rhombus")) +
+                                        " --cancel --size 100 --out " + shellQuoted(dir / "rhombus"));
+    ASSERT_EQ(rhombus.status, 0) << rhombus.output;
+    const nlohmann::json swatches = readJson(dir / "rhombus.json")["swatches"]["before"];
+    EXPECT_EQ(swatches[0]["children"][0]["kind"], "compound path");
+    EXPECT_EQ(swatches[1]["children"][0]["kind"], "compound path");
+}
+
+// An empty pattern and one whose paths paint nothing are the same to a user: neither makes a swatch, both
+// are named once, and the rest of the file is used. A file whose patterns hold nothing that can be held
+// designs nothing, so it is refused, saying what was left out.
+TEST_F(Documents, PatternsThatDrawNothingAreLeftOutAndAFileOfNothingButThemIsRefused) {
+    CommandOutcome run = runProgram("run --document " + shellQuoted(fixture("empty-patterns")) +
+                                    " --seed 1 --size 100 --out " + shellQuoted(dir / "empty"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("left out 2 patterns \"empty\", \"unpainted\", which draw nothing"),
+              std::string::npos)
+        << run.output;
+    nlohmann::json report = readJson(dir / "empty.json");
+    ASSERT_EQ(report["swatches"]["before"].size(), 1u);
+    EXPECT_EQ(report["swatches"]["before"][0]["name"], "dots");
+
+    CommandOutcome nothing = runProgram("run --document " + shellQuoted(fixture("nothing-held")) + " --out " +
+                                        shellQuoted(dir / "nothing"));
+    EXPECT_EQ(nothing.status, 2) << nothing.output;
+    EXPECT_NE(nothing.output.find("none of its 2 patterns draws anything this document can hold (left out: 1 "
+                                  "text element, 1 image)"),
+              std::string::npos)
+        << nothing.output;
+    EXPECT_FALSE(fs::exists(dir / "nothing.json"));
+}
 
 TEST_F(Documents, BadDocumentsAreRefusedWithExitCode2AndNothingWritten) {
     struct Case {

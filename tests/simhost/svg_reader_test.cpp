@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -182,12 +183,10 @@ TEST(SvgReader, WhatTheDocumentCannotHoldIsNamedOncePerKindWithItsCount) {
     std::string all;
     for (const auto& w : result.warnings)
         all += w + "\n";
-    for (const char* expected :
-         {"test.svg: left out 3 text elements", "left out 1 image", "left out 1 gradient fill",
-          "left out 1 stroke inside a pattern swatch", "left out 1 fill-opacity or opacity value",
-          "left out 1 filter", "left out 1 mask", "left out 1 clip path"})
+    for (const char* expected : {"test.svg: left out 3 text elements", "left out 1 image", "left out 1 filter",
+                                 "left out 1 mask", "left out 1 clip path"})
         EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
-    EXPECT_EQ(result.warnings.size(), 8u) << all;
+    EXPECT_EQ(result.warnings.size(), 5u) << all;
 }
 
 TEST(SvgReader, BadDocumentsAreRefusedWithASentence) {
@@ -207,8 +206,12 @@ TEST(SvgReader, BadDocumentsAreRefusedWithASentence) {
         {"not SVG", "<html><body/></html>", "it is XML but not an SVG document (its outermost element is <html>"},
         {"no patterns", svgWith("", "<rect width=\"1\" height=\"1\"/>"), "it holds no pattern swatches"},
         {"nothing drawable", svgWith(pattern + "<text>x</text></pattern>"),
-         "the pattern \"p\" has no child that can be drawn"},
-        {"empty pattern", svgWith(pattern + "</pattern>"), "the pattern \"p\" has nothing to draw"},
+         "its pattern draws nothing this document can hold (left out: 1 text element)"},
+        {"empty patterns",
+         svgWith(pattern + "</pattern><pattern id=\"q\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\">"
+                           "<path d=\"M0 0h4v4z\" fill=\"none\"/></pattern>"),
+         "none of its 2 patterns draws anything this document can hold; a swatch is made of shapes with a fill or "
+         "stroke"},
         {"broken path data", svgWith(pattern + "<path d=\"M0 0 L4 x\"/></pattern>"),
          "the path data of <path> in the pattern \"p\" is broken: a number is missing after 'L' at character 9"},
         {"reference loop",
@@ -216,7 +219,8 @@ TEST(SvgReader, BadDocumentsAreRefusedWithASentence) {
                  "href=\"#a\"/>"),
          "its patterns refer to each other in a loop: \"a\" → \"b\" → \"c\" → \"a\""},
         {"missing reference", svgWith("<pattern id=\"a\" href=\"#zz\"/>"),
-         "the pattern \"a\" refers to \"#zz\", which is no pattern of this file"},
+         "its pattern draws nothing this document can hold (left out: 1 reference to a pattern that is not in the "
+         "file)"},
         {"nesting", svgWith(pattern + "<rect width=\"1\" height=\"1\"/></pattern>", deep),
          "nested deeper than 100 levels"},
         {"tile of no size",
@@ -279,16 +283,69 @@ TEST(SvgReader, ReadsFilesSavedAsUtf16) {
 
 // ----- the design written back -----
 
+// Strokes, fill rules, opacities and gradients as they are held.
+void expectSamePaint(const Document& a, const Art& x, const Document& b, const Art& y, const std::string& where) {
+    EXPECT_EQ(x.pathStyle.evenodd != 0, y.pathStyle.evenodd != 0) << where;
+    EXPECT_NEAR(x.fillOpacity, y.fillOpacity, 1e-4) << where;
+    ASSERT_EQ(x.pathStyle.strokePaint != 0, y.pathStyle.strokePaint != 0) << where;
+    if (x.pathStyle.strokePaint) {
+        const AIStrokeStyle& s = x.pathStyle.stroke;
+        const AIStrokeStyle& t = y.pathStyle.stroke;
+        EXPECT_NEAR(x.strokeOpacity, y.strokeOpacity, 1e-4) << where;
+        EXPECT_NEAR(s.width, t.width, 1e-4) << where;
+        EXPECT_EQ(s.cap, t.cap) << where;
+        EXPECT_EQ(s.join, t.join) << where;
+        EXPECT_NEAR(s.miterLimit, t.miterLimit, 1e-4) << where;
+        ASSERT_EQ(s.dash.length, t.dash.length) << where;
+        for (int32_t i = 0; i < s.dash.length; ++i)
+            EXPECT_NEAR(s.dash.array[i], t.dash.array[i], 1e-4) << where;
+        EXPECT_NEAR(s.dash.offset, t.dash.offset, 1e-4) << where;
+        EXPECT_EQ(s.color.kind, t.color.kind) << where;
+    }
+    const AIColor& f = x.pathStyle.fill.color;
+    const AIColor& g = y.pathStyle.fill.color;
+    if (f.kind != kGradient)
+        return;
+    ASSERT_EQ(g.kind, kGradient) << where;
+    const simhost::Gradient* gx = a.gradient(simhost::idOf(f.c.b.gradient));
+    const simhost::Gradient* gy = b.gradient(simhost::idOf(g.c.b.gradient));
+    ASSERT_TRUE(gx && gy) << where;
+    EXPECT_EQ(gx->kind, gy->kind) << where;
+    ASSERT_EQ(gx->stops.size(), gy->stops.size()) << where;
+    for (std::size_t i = 0; i < gx->stops.size(); ++i) {
+        EXPECT_NEAR(gx->stops[i].offset, gy->stops[i].offset, 1e-4) << where;
+        EXPECT_NEAR(gx->stops[i].opacity, gy->stops[i].opacity, 1e-4) << where;
+    }
+    // The same ramp in artwork, though the numbers that place it may be split differently.
+    for (double t : {0.0, 0.5, 1.0}) {
+        auto at = [&](const AIGradientStyle& s) {
+            double u =
+                s.gradientOrigin.h + t * s.gradientLength * std::cos(s.gradientAngle * std::numbers::pi / 180);
+            double v =
+                s.gradientOrigin.v + t * s.gradientLength * std::sin(s.gradientAngle * std::numbers::pi / 180);
+            const AIRealMatrix& m = s.matrix;
+            return std::pair{m.a * u + m.c * v + m.tx, m.b * u + m.d * v + m.ty};
+        };
+        auto [px, py] = at(f.c.b);
+        auto [qx, qy] = at(g.c.b);
+        EXPECT_NEAR(px, qx, 1e-2) << where << " at " << t;
+        EXPECT_NEAR(py, qy, 1e-2) << where << " at " << t;
+    }
+}
+
 void expectSameArt(const Document& a, ObjectId ia, const Document& b, ObjectId ib, const std::string& where) {
     const Art& x = *a.art(ia);
     const Art& y = *b.art(ib);
     ASSERT_EQ(x.kind, y.kind) << where;
-    if (x.kind == ArtKind::Group) {
+    EXPECT_NEAR(x.opacity, y.opacity, 1e-4) << where;
+    if (x.kind != ArtKind::Path) {
         ASSERT_EQ(x.children.size(), y.children.size()) << where;
         for (std::size_t i = 0; i < x.children.size(); ++i)
             expectSameArt(a, x.children[i], b, y.children[i], where + "/" + std::to_string(i));
-        return;
+        if (x.kind == ArtKind::Group)
+            return;
     }
+    expectSamePaint(a, x, b, y, where);
     ASSERT_EQ(x.segments.size(), y.segments.size()) << where;
     EXPECT_EQ(x.closed, y.closed) << where;
     for (std::size_t i = 0; i < x.segments.size(); ++i)
@@ -324,6 +381,94 @@ void expectSameSwatches(const Document& original, const Document& back) {
         EXPECT_NEAR(p.tile.top, q.tile.top, 1e-3) << p.name;
         expectSameArt(original, p.art, back, q.art, p.name);
     }
+}
+
+// Strokes, gradients and compound paths inside a swatch, as plotting programs and editors write them.
+const std::string kHeldPaints = svgWith(
+    "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"50%\" "
+    "style=\"stop-color:blue;stop-opacity:0.5\"/></linearGradient>"
+    "<radialGradient id=\"r\" gradientUnits=\"userSpaceOnUse\" cx=\"5\" cy=\"5\" r=\"4\" fx=\"7\" fy=\"5\">"
+    "<stop offset=\"0\" stop-color=\"#fff\"/><stop offset=\"1\" stop-color=\"#000\"/></radialGradient>"
+    "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"10\" height=\"10\">"
+    "<g transform=\"scale(2)\"><path d=\"M0 0L5 5\" fill=\"none\" stroke=\"red\" stroke-width=\"1.5\" "
+    "stroke-linecap=\"round\" stroke-linejoin=\"bevel\" stroke-miterlimit=\"8\" stroke-dasharray=\"1 2 3\" "
+    "stroke-dashoffset=\"1\" stroke-opacity=\"0.5\"/></g>"
+    "<path d=\"M0 0H10V10H0ZM2 2H8V8H2Z\" fill=\"blue\" fill-rule=\"evenodd\" opacity=\"0.25\"/>"
+    "<rect width=\"10\" height=\"4\" fill=\"url(#g)\" fill-opacity=\"50%\"/>"
+    "<circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"url(#r)\" stroke=\"url(#g)\"/></pattern>");
+
+TEST(SvgReader, StrokesGradientsAndCompoundPathsAreHeldInSwatches) {
+    auto result = read(kHeldPaints);
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    const Document& doc = result.document;
+    const PatternSwatch& p = doc.patterns().at(0);
+
+    // The stroke's lengths scale with its shape; an odd dash list is repeated once.
+    const Art& line = *doc.art(child(doc, p, 0).children.at(0));
+    ASSERT_TRUE(line.pathStyle.strokePaint);
+    EXPECT_FALSE(line.pathStyle.fillPaint);
+    const AIStrokeStyle& stroke = line.pathStyle.stroke;
+    EXPECT_FLOAT_EQ(stroke.width, 3);
+    EXPECT_EQ(stroke.cap, kAIRoundCap);
+    EXPECT_EQ(stroke.join, kAIBevelJoin);
+    EXPECT_FLOAT_EQ(stroke.miterLimit, 8);
+    ASSERT_EQ(stroke.dash.length, 6);
+    const float dashes[] = {2, 4, 6, 2, 4, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(stroke.dash.array[i], dashes[i]) << i;
+    EXPECT_FLOAT_EQ(stroke.dash.offset, 2);
+    EXPECT_FLOAT_EQ(line.strokeOpacity, 0.5f);
+
+    // Two subpaths are one compound path, its hole cut by the fill rule.
+    const Art& frame = child(doc, p, 1);
+    ASSERT_EQ(frame.kind, ArtKind::CompoundPath);
+    EXPECT_EQ(frame.children.size(), 2u);
+    EXPECT_TRUE(frame.pathStyle.evenodd);
+    EXPECT_FLOAT_EQ(frame.opacity, 0.25f);
+    EXPECT_EQ(doc.art(frame.children[1])->pathStyle.fill.color.kind, kThreeColor);
+
+    // A gradient measured on its shape: the box 10 × 4 from the tile's corner, y pointing up.
+    const Art& band = child(doc, p, 2);
+    ASSERT_EQ(band.pathStyle.fill.color.kind, kGradient);
+    const AIGradientStyle& linear = band.pathStyle.fill.color.c.b;
+    EXPECT_FLOAT_EQ(linear.gradientLength, 1);
+    EXPECT_FLOAT_EQ(linear.gradientAngle, 0);
+    EXPECT_FLOAT_EQ(linear.matrix.a, 10);
+    EXPECT_FLOAT_EQ(linear.matrix.d, -4);
+    EXPECT_FLOAT_EQ(band.fillOpacity, 0.5f);
+    const simhost::Gradient* g = doc.gradient(simhost::idOf(linear.gradient));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->stops.size(), 2u);
+    EXPECT_FLOAT_EQ(g->stops[1].offset, 0.5f);
+    EXPECT_FLOAT_EQ(g->stops[1].opacity, 0.5f);
+
+    const Art& disc = child(doc, p, 3);
+    const AIGradientStyle& radial = disc.pathStyle.fill.color.c.b;
+    EXPECT_EQ(doc.gradient(simhost::idOf(radial.gradient))->kind, simhost::Gradient::Kind::Radial);
+    EXPECT_FLOAT_EQ(radial.gradientLength, 4);
+    EXPECT_FLOAT_EQ(radial.hiliteLength, 0.5f);
+    EXPECT_EQ(disc.pathStyle.stroke.color.kind, kGradient);
+}
+
+// Editors write point lists without a separator before a sign or a second point, as path data allows.
+TEST(SvgReader, PointListsNeedNoSeparatorBeforeASign) {
+    auto result =
+        read(svgWith("<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"40\" height=\"40\">"
+                     "<polygon points=\"10-1.5 20-1.5.5.5\" fill=\"red\"/></pattern>"));
+    const Art& triangle = child(result.document, result.document.patterns().at(0), 0);
+    ASSERT_EQ(triangle.segments.size(), 3u);
+    EXPECT_FLOAT_EQ(triangle.segments[1].p.h, 20);
+    EXPECT_FLOAT_EQ(triangle.segments[1].p.v, 1.5f);  // y points up in the document
+    EXPECT_FLOAT_EQ(triangle.segments[2].p.h, 0.5f);
+    EXPECT_FLOAT_EQ(triangle.segments[2].p.v, -0.5f);
+}
+
+TEST(SvgRoundTrip, StrokesGradientsAndCompoundPathsComeBack) {
+    auto original = read(kHeldPaints);
+    std::string written = simhost::render::renderSvg(original.document, {200, 200});
+    auto back = read(written);
+    EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+    expectSameSwatches(original.document, back.document);
 }
 
 TEST(SvgRoundTrip, TheWrittenDesignReadsBackAsTheSameSwatches) {
