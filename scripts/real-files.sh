@@ -15,7 +15,8 @@ out="$(realpath -m "${1:-out/real-files}")"
 program="${TESSELWRIGHT:-$root/build/linux/bin/tesselwright}"
 [ -x "$program" ] || { echo "real-files: no program at $program; build it first (cmake --build --preset linux --target tesselwright)" >&2; exit 1; }
 
-packages=(inkscape openclipart-svg gnuplot-nox python3-matplotlib python3-pil fig2dev librsvg2-bin nodejs npm)
+packages=(inkscape openclipart-svg gnuplot-nox python3-matplotlib python3-pil fig2dev librsvg2-bin)
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
