@@ -235,6 +235,11 @@ NameMatch matchName(const std::vector<std::string>& names, std::string_view want
     return loose;
 }
 
+namespace {
+// The settings dialog's "Tumble" button, which a throw presses.
+constexpr int32_t kTumbleButton = 81;
+}  // namespace
+
 UserAction UserAction::press(int32_t item) {
     UserAction action;
     action.kind = Kind::Press;
@@ -297,6 +302,14 @@ UserAction UserAction::page(std::string name) {
     return action;
 }
 
+UserAction UserAction::throwWithSeed(uint64_t seed) {
+    UserAction action;
+    action.kind = Kind::Throw;
+    action.item = kTumbleButton;
+    action.seed = seed;
+    return action;
+}
+
 UserAction UserAction::run(std::function<void(Dialog&)> code) {
     UserAction action;
     action.kind = Kind::Run;
@@ -336,6 +349,9 @@ std::string UserAction::describe() const {
             break;
         case Kind::Page:
             out << "page " << text;
+            break;
+        case Kind::Throw:
+            out << "throw " << seed;
             break;
         case Kind::Run:
             return "run (code)";
@@ -434,10 +450,19 @@ UserAction UserAction::parse(std::string_view line) {
             throw fail("no page name");
         return page(name);
     }
+    if (verb == "throw") {
+        const std::string digits = trim(argument);
+        uint64_t value = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            error != std::errc() || end != digits.data() + digits.size())
+            throw fail("expected a seed from 0 to 18446744073709551615, such as \"throw 8461932836402452\"");
+        return throwWithSeed(value);
+    }
     if (verb.empty())
         throw fail("the line is empty");
     throw fail("\"" + shown(verb) +
-               "\" is not an action (press, ok, cancel, type, tick, untick, choose, drag, move, page)");
+               "\" is not an action (press, ok, cancel, type, tick, untick, choose, drag, move, page, throw)");
 }
 
 void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
@@ -535,6 +560,16 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
         case Kind::Page: {
             Item& button = pageButton(dialog, text);
             operable(button.id(), "press", true, "", &button);
+            toolkit.notify(button, kADMUserChangedNotifier);
+            return;
+        }
+        case Kind::Throw: {
+            Item* target = dialog.item(item);
+            Item& button =
+                operable(item, "press", target == nullptr || target->isPushButton(), "push button", target);
+            // Only once the button can be pressed: a refused throw leaves the random numbers as they were.
+            if (Host::exists())
+                Host::current().random().reseed(seed);
             toolkit.notify(button, kADMUserChangedNotifier);
             return;
         }

@@ -26,8 +26,9 @@ class DialogToolkit;
 //   drag 164=120,80     (a tracking event at that view point with the mouse button down)
 //   drag 164=120,80 modifiers=0x21
 //   move 30,20          page Settings
+//   throw 8461932836402452   (the host's random numbers start again from that seed; then "Tumble" is pressed)
 struct UserAction {
-    enum class Kind { Press, Type, Tick, Choose, ChooseIndex, Drag, Move, Page, Run };
+    enum class Kind { Press, Type, Tick, Choose, ChooseIndex, Drag, Move, Page, Throw, Run };
 
     Kind kind = Kind::Press;
     int32_t item = 0;
@@ -35,6 +36,7 @@ struct UserAction {
     int32_t number = 0;  // entry position; the tick state (0 or 1)
     ADMPoint point{};    // drag: view point; move: dx, dy
     uint32_t modifiers = 0;
+    uint64_t seed = 0;  // throw: the seed the host's random numbers start again from
     std::function<void(Dialog&)> code;
 
     static UserAction press(int32_t item);
@@ -55,6 +57,10 @@ struct UserAction {
     // Presses the page button captioned with the name: the picture push button just above the static text
     // that reads the name (matched as matchName() does).
     static UserAction page(std::string name);
+    // Takes one throw of a sheet of throws: the host's random numbers start again from the seed (a
+    // scripted series of numbers ends there), then the user presses "Tumble". From the same settings, the
+    // same seed gives the same throw, so a script that holds the line remakes the throw that was taken.
+    static UserAction throwWithSeed(uint64_t seed);
     // Runs test or program code while the dialog is open (a look at the dialog, a picture of it).
     static UserAction run(std::function<void(Dialog&)> code);
 

@@ -15,6 +15,7 @@
 #include "core/host_error.hpp"
 #include "process/child_process.hpp"
 #include "session.hpp"
+#include "session_protocol.hpp"
 #include "svg/svg_reader.hpp"
 #include "web_files.hpp"
 
@@ -385,6 +386,27 @@ struct PlaygroundServer::Impl {
             if (action.is_discarded())
                 return refuse(response, 400, "The action is not JSON.");
             auto reply = session->perform(action);
+            answer(response, reply.status, reply.body);
+        });
+        // A sheet of throws from the dialog's settings: {"count": N} (1 to 24, 12 without a body).
+        http.Post(R"(/api/sessions/([0-9a-f]+)/sheet)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+            auto session = find(request.matches[1]);
+            if (!session)
+                return refuse(response, 404, "There is no such session: it ended, or the server was restarted.");
+            int count = 12;
+            if (!request.body.empty()) {
+                nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+                auto given = body.is_object() ? body.find("count") : body.end();
+                if (body.is_discarded() || !body.is_object() || given == body.end() ||
+                    !given->is_number_integer() || given->get<int64_t>() < 1 ||
+                    given->get<int64_t>() > kMostThrowsOnASheet)
+                    return refuse(response, 400,
+                                  "A sheet is asked for as {\"count\": N}, N from 1 to " +
+                                      std::to_string(kMostThrowsOnASheet) + ".");
+                count = given->get<int>();
+            }
+            auto reply = session->sheet(count);
             answer(response, reply.status, reply.body);
         });
         http.Get(R"(/api/sessions/([0-9a-f]+)/result\.(svg|png|json))", [this](const httplib::Request& request,

@@ -167,6 +167,37 @@ void Session::absorb(const nlohmann::json& message) {
     }
 }
 
+std::optional<nlohmann::json> Session::exchange(const std::string& line, std::chrono::milliseconds limit) {
+    if (!worker_->send(line))
+        return std::nullopt;
+    std::optional<std::string> answer = worker_->receive(limit);
+    if (!answer)
+        return std::nullopt;
+    nlohmann::json message = nlohmann::json::parse(*answer, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return std::nullopt;
+    return message;
+}
+
+Session::Reply Session::sheet(int count) {
+    seen(true);
+    std::lock_guard lock(mutex_);
+    if (phase_ != "open" || !worker_) {
+        nlohmann::json body = stateLocked();
+        body["error"] = "The dialog is closed: there are no settings to throw from.";
+        return {phase_ == "broken" ? 410 : 409, body};
+    }
+    const std::string line = sheetCommand(count);
+    // Each throw may take as long as an action, a few at once.
+    std::optional<nlohmann::json> answer = exchange(line, replyLimit_ * 4);
+    if (!answer)
+        return broken(line);
+    absorb(*answer);
+    nlohmann::json body = stateLocked();
+    body["sheet"] = answer->value("sheet", nlohmann::json::object());
+    return {200, body};
+}
+
 Session::Reply Session::perform(const nlohmann::json& action) {
     seen(true);
     std::lock_guard lock(mutex_);
@@ -187,14 +218,10 @@ Session::Reply Session::perform(const nlohmann::json& action) {
         body["error"] = error.what();
         return {400, body};
     }
-    if (!worker_->send(line))
-        return broken(line);
-    std::optional<std::string> answer = worker_->receive(replyLimit_);
+    std::optional<nlohmann::json> answer = exchange(line, replyLimit_);
     if (!answer)
         return broken(line);
-    nlohmann::json message = nlohmann::json::parse(*answer, nullptr, false);
-    if (message.is_discarded() || !message.is_object())
-        return broken(line);
+    const nlohmann::json& message = *answer;
     absorb(message);
     std::string refusal = message.value("refusal", std::string());
     if (refusal.empty())

@@ -77,6 +77,9 @@ class Session {
     // Performs one action, given as its script line (see session_protocol.hpp); `action` is the page's
     // JSON of it, checked against the dialog's items first.
     Reply perform(const nlohmann::json& action);
+    // The state with "sheet": `count` throws taken in copies of the session, none of them performed (see
+    // throw_sheet.hpp); the page takes one with the action "throw".
+    Reply sheet(int count);
     // Ends the session: an open dialog is cancelled, the plug-in shut down and the worker reaped (killed
     // when it does not end in time). `why` is what later requests are told.
     void end(const std::string& why);
@@ -107,6 +110,8 @@ class Session {
     nlohmann::json stateLocked() const;
     void absorb(const nlohmann::json& message);
     Reply broken(const std::string& line);
+    // Sends a line and reads the worker's answer; nothing (with the session broken) when there is none.
+    std::optional<nlohmann::json> exchange(const std::string& line, std::chrono::milliseconds limit);
     void reap();
     void seen(bool used);
 

@@ -69,6 +69,9 @@ bool fromBase64(std::string_view text, std::string& bytes) {
 
 }  // namespace simhost::playground
 
+#include <charconv>
+#include <system_error>
+
 #include "core/host_error.hpp"
 
 namespace simhost::playground {
@@ -165,10 +168,38 @@ std::string actionLine(const nlohmann::json& action, const nlohmann::json& dialo
                std::to_string(wholeNumber(action, "dy", kind, -kFarthestPoint, kFarthestPoint));
     if (kind == "page")
         return prefix + text(action, "name", kind);
+    if (kind == "throw") {
+        const std::string seed = text(action, "seed", kind);
+        uint64_t value = 0;
+        auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), value);
+        if (seed.empty() || seed.find_first_not_of("0123456789") != std::string::npos || error != std::errc() ||
+            end != seed.data() + seed.size())
+            throw HostError(
+                "\"seed\" of the action \"throw\" must be a whole number from 0 to "
+                "18446744073709551615");
+        return prefix + seed;
+    }
     if (kind == "ok" || kind == "cancel")
         return kind;
-    throw HostError("there is no action \"" + text(action, "kind", "") +
-                    "\"; the actions are press, type, tick, untick, choose, drag, move, page, ok and cancel");
+    throw HostError(
+        "there is no action \"" + text(action, "kind", "") +
+        "\"; the actions are press, type, tick, untick, choose, drag, move, page, throw, ok and cancel");
+}
+
+std::optional<int> sheetCommandCount(std::string_view line) {
+    constexpr std::string_view verb = "sheet ";
+    if (!line.starts_with(verb))
+        return std::nullopt;
+    line.remove_prefix(verb.size());
+    int count = 0;
+    auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), count);
+    if (error != std::errc() || end != line.data() + line.size() || count < 1 || count > kMostThrowsOnASheet)
+        return std::nullopt;
+    return count;
+}
+
+std::string sheetCommand(int count) {
+    return "sheet " + std::to_string(count);
 }
 
 }  // namespace simhost::playground

@@ -6,6 +6,8 @@
 //
 // Server → worker:
 //   look                 the current state, changing nothing
+//   sheet N              the current state with "sheet": N throws (1 to 24) taken in copies of the session,
+//                        changing nothing (see throw_sheet.hpp); "throw SEED" then takes one of them
 //   <a script line>      a user action as `tesselwright run --script` reads it: "type 10=250", "ok", ...
 //   (end of input)       the person went away: the dialog is cancelled and the worker ends
 //
@@ -17,13 +19,20 @@
 //       the session is over: after OK, "result" holds "svg", "png" (base64) and "report"; the worker then
 //       ends by itself
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace simhost::playground {
 
 inline constexpr std::string_view kLookCommand = "look";
+inline constexpr int kMostThrowsOnASheet = 24;
 inline constexpr const char* kSettingsDialogName = "Vrom_Tesselwright";
+
+// N of a "sheet N" line; nothing for any other line, or a count outside 1 to kMostThrowsOnASheet.
+std::optional<int> sheetCommandCount(std::string_view line);
+// The "sheet N" line.
+std::string sheetCommand(int count);
 
 std::string base64(std::string_view bytes);
 // Nothing when the text is not base64.
@@ -40,7 +49,7 @@ namespace simhost::playground {
 // HostError with a sentence for anything else (an unknown kind or item, a missing or unfit field, text
 // with line breaks). Kinds: press, type, tick, untick, choose (by "index" or "text"), drag ("h", "v" and
 // optionally "button": false for a tracking event without the mouse button down), move ("dx", "dy"),
-// page ("name"), ok, cancel.
+// page ("name"), throw ("seed": a whole number, or its digits as text, as a sheet gives it), ok, cancel.
 std::string actionLine(const nlohmann::json& action, const nlohmann::json& dialog);
 
 }  // namespace simhost::playground

@@ -1,9 +1,11 @@
 #include "session_worker.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "render/render.hpp"
 #include "report/run_report.hpp"
 #include "session_protocol.hpp"
+#include "throw_sheet.hpp"
 
 namespace simhost::playground {
 
@@ -72,6 +75,15 @@ int runSessionWorker(const WorkerOptions& options, std::istream& in, std::ostrea
                 line.pop_back();
             if (line == kLookCommand) {
                 writeLine(out, openState(dialog, host.document(), "", options.seed));
+                continue;
+            }
+            if (std::optional<int> count = sheetCommandCount(line)) {
+                SheetOptions sheet;
+                sheet.count = *count;
+                sheet.jobs = std::max(1u, std::thread::hardware_concurrency());
+                nlohmann::json state = openState(dialog, host.document(), "", options.seed);
+                state["sheet"] = throwSheet(dialog, host.dialogs(), host, sheet);
+                writeLine(out, state);
                 continue;
             }
             try {

@@ -7,8 +7,10 @@
 //
 // TESSELWRIGHT_BIN names the program; SCREENSHOT, when set, is where a picture of the page is written.
 // Exits 77 (CTest's "skipped") with a line saying why when chromium cannot start here.
-import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 
@@ -116,6 +118,49 @@ async function anEndedSession(page) {
   assert.ok(await itemOf(page, 81).isDisabled(), "Tumble is disabled");
   assert.ok(await itemOf(page, 3).locator("input").isDisabled(), "Preview is disabled");
   assert.ok(await page.locator("#notice").isVisible(), "the notice offers a fresh start");
+}
+
+// "Throw 12": twelve pictures from the dialog's settings; clicking one takes that throw (the dialog shows its
+// record, the preview redraws), and the Actions list, replayed by `tesselwright run`, makes the same record.
+async function aSheetOfThrows(page) {
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  await page.locator("#throw-sheet").click();
+  const throws = page.locator("#sheet-grid .throw");
+  await throws.nth(11).locator("img").waitFor({ state: "visible", timeout: 60000 });
+  assert.equal(await throws.count(), 12);
+  const seeds = await throws.evaluateAll((buttons) => buttons.map((button) => button.dataset.seed));
+  assert.equal(new Set(seeds).size, 12, "twelve throws, twelve seeds: " + seeds.join(","));
+  assert.doesNotMatch(await scriptOf(page), /^throw /m, "a sheet is not an action");
+
+  const chosen = throws.nth(4);
+  const seed = await chosen.getAttribute("data-seed");
+  const record = JSON.parse(await chosen.getAttribute("data-record"));
+  const before = await page.locator("#document").screenshot();
+  await chosen.click();
+  await waitUntil(page, "the throw is an action", async () => new RegExp(`^throw ${seed}$`, "m").test(await scriptOf(page)));
+  await waitUntil(page, "the dialog shows the throw", async () =>
+    (await itemOf(page, 9).inputValue()) === record.frontRotate.toFixed(2));
+  assert.equal(await heldValue(page, 8), record.frontPatternIndex, "the front pattern of the throw");
+  await waitUntil(page, "the preview redraws", async () => !before.equals(await page.locator("#document").screenshot()));
+
+  await itemOf(page, 1).click();
+  await page.locator("#results").waitFor({ state: "visible" });
+  const reportUrl = await page.locator("#result-json").getAttribute("href");
+  const report = await page.evaluate(async (url) => (await fetch(url)).json(), reportUrl);
+  assert.equal(report.parameters.frontRotate, record.frontRotate, "OK keeps the throw taken");
+  const folder = mkdtempSync(join(tmpdir(), "tesselwright-throw-"));
+  try {
+    const text = await scriptOf(page);
+    writeFileSync(join(folder, "script.txt"), text);
+    const replay = spawnSync(program, ["run", "--seed", text.match(/seed (\d+)/)[1], "--script",
+                                       join(folder, "script.txt"), "--size", "64", "--out", join(folder, "replay")],
+                             { encoding: "utf8" });
+    assert.equal(replay.status, 0, replay.stderr);
+    const replayed = JSON.parse(readFileSync(join(folder, "replay.json"), "utf8"));
+    assert.deepEqual(replayed.parameters, report.parameters, "the script remakes the session's record");
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 // A phone: the whole dialog in reach, Tumble by a tap, a drag button dragged with a finger.
@@ -286,7 +331,8 @@ try {
   console.log("the playground's page works in chromium: session, Tumble, typing, choosing, dragging, pages, OK");
   await context.close();
 
-  for (const scenario of [keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments]) {
+  for (const scenario of [keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments,
+                          aSheetOfThrows]) {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
     const errors = [];

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "core/host.hpp"
 #include "playground/dialog_state.hpp"
+#include "playground/session_protocol.hpp"
 
 namespace playground_tests {
 namespace {
@@ -156,6 +158,7 @@ TEST_F(SessionApiTest, TheActionsListReplaysWithRunScriptToTheSameDesign) {
           nlohmann::json{{"kind", "type"}, {"item", 39}, {"text", "5"}},
           nlohmann::json{{"kind", "page"}, {"name", "Front"}},
           nlohmann::json{{"kind", "drag"}, {"item", 164}, {"h", 600}, {"v", 100}},
+          nlohmann::json{{"kind", "throw"}, {"seed", "4075234299560900"}},
           nlohmann::json{{"kind", "press"}, {"item", 1}}})
         ASSERT_EQ(act(session, action).status, 200) << action.dump();
     Answer done = get("/api/sessions/" + session);
@@ -176,6 +179,45 @@ TEST_F(SessionApiTest, TheActionsListReplaysWithRunScriptToTheSameDesign) {
     std::string replayedSvg((std::istreambuf_iterator<char>(replayed)), std::istreambuf_iterator<char>());
     EXPECT_EQ(replayedSvg, get("/api/sessions/" + session + "/result.svg").text);
     std::filesystem::remove_all(folder);
+}
+
+// A sheet changes nothing in the session; taking one of its throws makes that very throw there.
+TEST_F(SessionApiTest, ASheetOfThrowsChangesNothingAndATakenThrowIsTheOneShown) {
+    std::string session = newSession();
+    Answer before = get("/api/sessions/" + session);
+    Answer sheet = post("/api/sessions/" + session + "/sheet", R"({"count": 3})");
+    ASSERT_EQ(sheet.status, 200) << sheet.text;
+    const nlohmann::json& throws = sheet.body["sheet"]["throws"];
+    ASSERT_EQ(throws.size(), 3u) << sheet.text;
+    std::set<std::string> records;
+    for (const auto& one : throws) {
+        ASSERT_TRUE(one.contains("png")) << one.dump();
+        std::string png;
+        ASSERT_TRUE(simhost::playground::fromBase64(one["png"].get<std::string>(), png));
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        records.insert(one["record"].dump());
+    }
+    EXPECT_EQ(records.size(), 3u) << "three throws, three records";
+    EXPECT_EQ(sheet.body["document"], before.body["document"]);
+    EXPECT_EQ(sheet.body["actions"], before.body["actions"]) << "a sheet is not an action";
+
+    const nlohmann::json& chosen = throws[1];
+    Answer taken = act(session, {{"kind", "throw"}, {"seed", chosen["seed"]}});
+    ASSERT_EQ(taken.status, 200) << taken.text;
+    EXPECT_EQ(taken.body["actions"].back(), "throw " + chosen["seed"].get<std::string>());
+    for (const auto& item : taken.body["dialog"]["items"]) {
+        if (item["id"] == 8) {
+            EXPECT_EQ(item["value"], chosen["record"]["frontPatternIndex"]);
+        }
+    }
+    ASSERT_EQ(act(session, {{"kind", "press"}, {"item", 1}}).status, 200);
+    Answer report = get("/api/sessions/" + session + "/result.json");
+    nlohmann::json parameters = report.body["parameters"];
+    for (const char* field : {"frontRotate", "behindScaleH", "patternBlendMode", "repeatCount", "behindReflect"})
+        EXPECT_EQ(parameters[field], chosen["record"][field]) << field;
+
+    for (const char* body : {R"({"count": 0})", R"({"count": 25})", R"({"count": "12"})", "[]", "not json"})
+        EXPECT_EQ(post("/api/sessions/" + session + "/sheet", body).status, 400) << body;
 }
 
 TEST_F(SessionApiTest, CancelRestoresTheDocumentAndOffersNoResult) {

@@ -23,6 +23,8 @@ TEST(ActionLine, EachActionBecomesTheScriptLineThatReplaysIt) {
         {{{"kind", "drag"}, {"item", 164}, {"h", 1}, {"v", 2}, {"button", false}}, "drag 164=1,2 modifiers=0x0"},
         {{{"kind", "move"}, {"dx", -30}, {"dy", 20}}, "move -30,20"},
         {{{"kind", "page"}, {"name", "Settings"}}, "page Settings"},
+        {{{"kind", "throw"}, {"seed", "8461932836402452"}}, "throw 8461932836402452"},
+        {{{"kind", "throw"}, {"seed", 12}}, "throw 12"},
         {{{"kind", "ok"}}, "ok"},
         {{{"kind", "cancel"}}, "cancel"},
     };
@@ -44,6 +46,10 @@ TEST(ActionLine, AnythingElseIsASentence) {
         {{{"kind", "drag"}, {"item", 164}, {"h", 5000000}, {"v", 0}}, "between"},
         {{{"kind", "drag"}, {"item", 164}, {"h", 1}, {"v", 0}, {"button", "no"}}, "true or false"},
         {{{"kind", "choose"}, {"item", 90}, {"index", -1}}, "between"},
+        {{{"kind", "throw"}}, "needs \"seed\""},
+        {{{"kind", "throw"}, {"seed", -1}}, "whole number from 0"},
+        {{{"kind", "throw"}, {"seed", "12 ok"}}, "whole number from 0"},
+        {{{"kind", "throw"}, {"seed", "18446744073709551616"}}, "whole number from 0"},
     };
     for (const auto& [action, part] : cases) {
         try {

@@ -70,19 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
                   0x21,
                   "drag 160=-30,5 modifiers=0x21"},
         ParseCase{"move 30,20", Kind::Move, 0, "", 0, {30, 20}, 0, "move 30,20"},
-        ParseCase{"page Settings", Kind::Page, 0, "Settings", 0, {}, 0, "page Settings"}));
+        ParseCase{"page Settings", Kind::Page, 0, "Settings", 0, {}, 0, "page Settings"},
+        ParseCase{"throw 8461932836402452", Kind::Throw, 81, "", 0, {}, 0, "throw 8461932836402452"}));
 
 TEST(ParseErrorTest, NamesTheLineAndWhatIsWrong) {
     struct Case {
         const char* line;
         const char* why;
     };
-    for (const Case& c : {Case{"", "empty"}, Case{"jump 4", "not an action"}, Case{"press", "not an item number"},
-                          Case{"press eight", "not an item number"}, Case{"type 10", "ITEM=NUMBER"},
-                          Case{"type 10=abc", "not a number"}, Case{"choose 90=", "no entry text"},
-                          Case{"choose 90#x", "not an entry position"}, Case{"drag 164=120", "not a point"},
-                          Case{"drag 164=1,2 shift", "modifiers=BITS"}, Case{"move 30", "DX,DY"},
-                          Case{"page", "no page name"}, Case{"ok now", "takes nothing"}}) {
+    for (const Case& c :
+         {Case{"", "empty"}, Case{"jump 4", "not an action"}, Case{"press", "not an item number"},
+          Case{"press eight", "not an item number"}, Case{"type 10", "ITEM=NUMBER"},
+          Case{"type 10=abc", "not a number"}, Case{"choose 90=", "no entry text"},
+          Case{"choose 90#x", "not an entry position"}, Case{"drag 164=120", "not a point"},
+          Case{"drag 164=1,2 shift", "modifiers=BITS"}, Case{"move 30", "DX,DY"}, Case{"page", "no page name"},
+          Case{"ok now", "takes nothing"}, Case{"throw", "expected a seed"}, Case{"throw -3", "expected a seed"},
+          Case{"throw 18446744073709551616", "expected a seed"}}) {
         try {
             UserAction::parse(c.line);
             ADD_FAILURE() << "\"" << c.line << "\" was read";

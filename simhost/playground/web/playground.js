@@ -147,6 +147,7 @@ function sessionGone(message) {
 
 // Sends one action after those before it; the answer is shown whatever it says.
 function act(action) {
+  if (action.kind !== "throw") $("sheet").hidden = true;  // its throws were made from other settings
   page.queue = page.queue.then(() => perform(action));
   return page.queue;
 }
@@ -191,6 +192,8 @@ function show(state) {
   showScript(state);
   const closed = phase !== "open";
   document.body.classList.toggle("closed", closed);
+  $("throw-sheet").disabled = closed;
+  if (closed) $("sheet").hidden = true;
   if (closed) {
     for (const element of page.controls.values()) {
       for (const control of [element, ...element.querySelectorAll("input, select, button")]) control.disabled = true;
@@ -595,6 +598,65 @@ $("open-file").addEventListener("change", () => {
     startSession(file);
   });
 })();
+// ---- a sheet of throws -------------------------------------------------------------------------------------
+// "Throw 12" asks the session for twelve throws of Tumble from the dialog as it stands, each made in a copy
+// of the session so that the session itself is untouched. Clicking one takes it: the action "throw SEED"
+// makes the same throw in the session, and the Actions list keeps it like any other action.
+
+async function throwSheet() {
+  if (!page.session || !page.state || page.state.phase !== "open") return;
+  const session = page.session;
+  $("throw-sheet").disabled = true;
+  $("sheet-info").textContent = "Throwing…";
+  let reply;
+  try {
+    await page.queue;  // from the settings after every action already sent
+    reply = await request("POST", "/api/sessions/" + session + "/sheet", { count: 12 });
+  } catch (e) {
+    showNotice(unreachable);
+    return;
+  } finally {
+    $("throw-sheet").disabled = false;
+  }
+  if (session !== page.session) return;
+  if (!reply.data || !reply.data.sheet) {
+    $("sheet-info").textContent = (reply.data && reply.data.error) || "No sheet: the server answered " + reply.status + ".";
+    return;
+  }
+  if (reply.data.phase) show(reply.data);
+  showSheet(reply.data.sheet);
+}
+
+function showSheet(sheet) {
+  const buttons = sheet.throws.map((one) => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "throw";
+    button.dataset.seed = one.seed;
+    if (one.record) button.dataset.record = JSON.stringify(one.record);
+    if (one.png) {
+      const picture = document.createElement("img");
+      picture.src = "data:image/png;base64," + one.png;
+      picture.alt = "throw " + one.number;
+      button.append(picture);
+    } else {
+      button.disabled = true;
+      button.title = one.error || "";
+    }
+    button.append(one.number + " · seed " + one.seed);
+    button.addEventListener("click", () => {
+      for (const other of $("sheet-grid").children) other.classList.toggle("taken", other === button);
+      act({ kind: "throw", seed: one.seed });
+    });
+    return button;
+  });
+  $("sheet-grid").replaceChildren(...buttons);
+  $("sheet-info").textContent = buttons.length + " throws from the dialog's settings: click one to take it.";
+  $("sheet").hidden = false;
+}
+
+$("throw-sheet").addEventListener("click", throwSheet);
+
 $("save-script").addEventListener("click", () => {
   const blob = new Blob([$("script").textContent], { type: "text/plain" });
   const link = document.createElement("a");
