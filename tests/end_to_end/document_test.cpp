@@ -255,6 +255,33 @@ TEST_F(Documents, TheReportShowsStrokesGradientsAndCompoundPathsOfTheSwatches) {
     EXPECT_EQ(swatches[1]["children"][0]["kind"], "compound path");
 }
 
+// Recolouring changes a swatch's fills of the three colour kinds and nothing else: strokes keep their
+// colours and gradients stay as they are.
+TEST_F(Documents, RecolouringLeavesStrokesAndGradientsAlone) {
+    for (const char* name : {"hatch-strokes", "gradient-card"}) {
+        CommandOutcome run =
+            runProgram("run --document " + shellQuoted(fixture(name)) +
+                       " --page Tweak --choose \"94=Negative color pattern 1\" --seed 1 --size 100 --out " +
+                       shellQuoted(dir / name));
+        ASSERT_EQ(run.status, 0) << name << ": " << run.output;
+        nlohmann::json swatches = readJson(dir / (std::string(name) + ".json"))["swatches"];
+        const nlohmann::json& before = swatches["before"][0]["children"];
+        const nlohmann::json& after = swatches["after"][0]["children"];
+        ASSERT_EQ(before.size(), after.size()) << name;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(before[i].value("stroke", nlohmann::json()), after[i].value("stroke", nlohmann::json()))
+                << name << " child " << i;
+            if (before[i]["fill"]["kind"] == "gradient") {
+                EXPECT_EQ(before[i]["fill"], after[i]["fill"]) << name << " child " << i;
+            }
+        }
+    }
+    // The hatch's line is filled black (SVG's default, though a line shows no fill): that fill turns white.
+    nlohmann::json hatch = readJson(dir / "hatch-strokes.json")["swatches"];
+    EXPECT_EQ(hatch["before"][0]["children"][0]["fill"]["red"], 0);
+    EXPECT_EQ(hatch["after"][0]["children"][0]["fill"]["red"], 1);
+}
+
 // An empty pattern and one whose paths paint nothing are the same to a user: neither makes a swatch, both
 // are named once, and the rest of the file is used. A file whose patterns hold nothing that can be held
 // designs nothing, so it is refused, saying what was left out.
