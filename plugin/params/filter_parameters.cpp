@@ -40,6 +40,11 @@ ASErr CreateParameters(AIFilterMessage* message) {
  * record, the dialog's page and place included. */
 ASErr CancelParameters(AIFilterMessage* message, const FilterParameters& snapshot) {
     ASErr error = sAIUndo->UndoChanges();
+#ifdef TESSELWRIGHT_BROKEN_HIDES_FAILED_UNDO
+    /* A deliberately broken copy for the validator's own tests: a failed undo answered as success. */
+    if (error != kNoErr)
+        return kNoErr;
+#endif
     if (error != kNoErr)
         return error;
     FilterParameters* parameters = RecordOf(message->parameters);

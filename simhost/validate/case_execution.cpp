@@ -366,7 +366,9 @@ class CaseRun {
         const std::size_t art = host_.document().topLevelArt().size() - artBefore;
         // However the host fails, each Go designs at most once: previews are taken back before the next is
         // built, and Go keeps a drawn preview as the result.
-        if (art > designsAsked_) {
+        // A preview the host's own undo failed to take back may stay beside them.
+        const bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
+        if (art > designsAsked_ + (undoFailed ? 1 : 0)) {
             const std::string n = std::to_string(designsAsked_);
             const std::string allowed = designsAsked_ == 0   ? "no Go on a record was sent, so none may stay"
                                         : designsAsked_ == 1 ? "one Go on a record makes at most one"

@@ -259,6 +259,12 @@ std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std:
     if (limit == 0 || all.size() <= limit)
         return all;
     std::set<std::size_t> chosen(firsts.begin(), firsts.end());
+    // Then the last call of every operation: the one that closes a dialog or takes a preview back on Cancel.
+    std::map<std::string, std::size_t> lasts;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        lasts[all[i].operation] = i;
+    for (const auto& [operation, index] : lasts)
+        chosen.insert(index);
     // Then calls spread over the whole journal: the golden-ratio sequence fills it evenly at every count.
     for (std::size_t k = 1; chosen.size() < limit && k <= 4 * all.size(); ++k) {
         double position = static_cast<double>(k) * 0.6180339887498949;

@@ -32,8 +32,8 @@ struct LevelPlan {
 LevelPlan planFor(int level);
 
 // The calls of a journal to fail, one case each: every call but the ones whose failure cannot be told
-// (SPBasicSuite.IsEqual answers a truth value), numbered per operation. With a limit, the first call of
-// every operation comes first, then calls evenly spread over the journal.
+// (SPBasicSuite.IsEqual answers a truth value), numbered per operation. With a limit, the first and the
+// last call of every operation whatever the limit, then calls evenly spread over the journal up to it.
 std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std::size_t limit, ASErr code);
 
 struct ValidatorOptions {

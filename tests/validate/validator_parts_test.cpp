@@ -83,6 +83,8 @@ TEST(FaultSweep, ALimitKeepsTheFirstCallOfEveryOperationAndSpreadsTheRest) {
         journal.push_back(i % 100 == 0 ? "Rare.Op" + std::to_string(i / 100) : "Common.Op");
     auto faults = v::sweepFaults(journal, 40, 1);
     EXPECT_EQ(faults.size(), 40u);
+    // More operations than the limit: the first and last call of each are still faulted.
+    EXPECT_EQ(v::sweepFaults(journal, 5, 1).size(), 12u);
     std::set<std::string> operations;
     std::set<std::pair<std::string, int>> distinct;
     for (const auto& fault : faults) {
@@ -91,7 +93,8 @@ TEST(FaultSweep, ALimitKeepsTheFirstCallOfEveryOperationAndSpreadsTheRest) {
     }
     EXPECT_EQ(operations.size(), 11u);  // ten rare ones and the common one
     EXPECT_EQ(distinct.size(), faults.size());
-    EXPECT_GT(faults.back().occurrence, 800);  // the spread reaches the journal's end
+    EXPECT_TRUE(distinct.count({"Common.Op", 990}));  // the last call of an operation
+    EXPECT_GT(faults.back().occurrence, 800);         // the spread reaches the journal's end
 }
 
 TEST(HostileRecords, TheSeriesIsFixedFirstThenDrawnFromTheSeed) {

@@ -143,6 +143,9 @@ std::set<std::string> levelTwoFaults(const std::string& flow) {
 TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
     const std::string failedRecord = "fault:create-ok/AIMdMemorySuite.MdMemoryNewHandle#1";
     ASSERT_TRUE(levelTwoFaults("create-ok").count(failedRecord));
+    // The undo that takes the preview back on Cancel is the flow's last.
+    const std::string failedUndo = "fault:create-cancel/AIUndoSuite.UndoChanges#2";
+    ASSERT_TRUE(levelTwoFaults("create-cancel").count(failedUndo));
     struct Row {
         const char* plugin;
         std::string id;
@@ -170,6 +173,9 @@ TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
         {"cancel_keeps_edits",
          "flow:again",
          {"after Cancel the record is not what it was before the dialog", "frontRotate=0 became 45"}},
+        {"hides_failed_undo",
+         failedUndo,
+         {"Get Parameters answered 0 though the user closed the settings dialog with item 2, not OK"}},
         {"ok_drops_edits",
          "flow:again",
          {"after the flow the record holds repeatCount=1 where the user left repeatCount=3"}},
