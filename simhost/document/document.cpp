@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace simhost {
 
@@ -71,26 +72,32 @@ void Document::undoChanges() {
 
 const Art* Document::art(ObjectId id) const {
     auto it = contents_.arts.find(id);
-    return it == contents_.arts.end() ? nullptr : &it->second;
+    return it == contents_.arts.end() ? nullptr : it->second.get();
 }
 
 Art* Document::art(ObjectId id) {
     auto it = contents_.arts.find(id);
-    return it == contents_.arts.end() ? nullptr : &it->second;
+    if (it == contents_.arts.end())
+        return nullptr;
+    // Art the undo state still holds is copied before it may change.
+    if (it->second.use_count() > 1)
+        it->second = std::make_shared<Art>(*it->second);
+    return it->second.get();
+}
+
+void Document::putArt(Art a) {
+    const ObjectId id = a.id;
+    contents_.arts.emplace(id, std::make_shared<Art>(std::move(a)));
 }
 
 const PatternSwatch* Document::pattern(ObjectId id) const {
-    for (const auto& p : contents_.patterns)
-        if (p.id == id)
-            return &p;
-    return nullptr;
+    auto it = contents_.patternIndex.find(id);
+    return it == contents_.patternIndex.end() ? nullptr : &contents_.patterns[it->second];
 }
 
 PatternSwatch* Document::pattern(ObjectId id) {
-    for (auto& p : contents_.patterns)
-        if (p.id == id)
-            return &p;
-    return nullptr;
+    auto it = contents_.patternIndex.find(id);
+    return it == contents_.patternIndex.end() ? nullptr : &contents_.patterns[it->second];
 }
 
 const ArtStyle* Document::style(ObjectId id) const {
@@ -194,7 +201,7 @@ ObjectId Document::addShape(std::vector<PathSegment> segments, bool reversed) {
     a.pathStyle = contents_.currentPathStyle;
     contents_.layer.push_back(a.id);
     ObjectId id = a.id;
-    contents_.arts.emplace(id, std::move(a));
+    putArt(std::move(a));
     return id;
 }
 
@@ -291,7 +298,7 @@ void Document::withdrawNamedStyle(ObjectId id) {
 }
 
 ObjectId Document::copyArt(ObjectId id, ObjectId parent) {
-    Art copy = *art(id);
+    Art copy = *std::as_const(*this).art(id);
     copy.id = nextId();
     copy.parent = parent;
     std::vector<ObjectId> children;
@@ -299,12 +306,12 @@ ObjectId Document::copyArt(ObjectId id, ObjectId parent) {
         children.push_back(copyArt(child, copy.id));
     copy.children = std::move(children);
     ObjectId result = copy.id;
-    contents_.arts.emplace(result, std::move(copy));
+    putArt(std::move(copy));
     return result;
 }
 
 void Document::removeArtTree(ObjectId id) {
-    Art* a = art(id);
+    const Art* a = std::as_const(*this).art(id);
     if (a == nullptr)
         return;
     std::vector<ObjectId> children = a->children;
@@ -512,6 +519,7 @@ void Document::clearPatterns() {
     for (const auto& p : contents_.patterns)
         removeArtTree(p.art);
     contents_.patterns.clear();
+    contents_.patternIndex.clear();
 }
 
 ObjectId Document::addPath(std::vector<PathSegment> segments, const AIPathStyle& style) {
@@ -520,7 +528,7 @@ ObjectId Document::addPath(std::vector<PathSegment> segments, const AIPathStyle&
     a.segments = std::move(segments);
     a.pathStyle = style;
     ObjectId id = a.id;
-    contents_.arts.emplace(id, std::move(a));
+    putArt(std::move(a));
     return id;
 }
 
@@ -531,14 +539,14 @@ ObjectId Document::addGroup(std::vector<ObjectId> children) {
     g.closed = false;
     // A group reports the style of its first path, as a host shows a selection's focal style.
     for (ObjectId c : children) {
-        Art& child = contents_.arts.at(c);
+        Art& child = *art(c);
         child.parent = g.id;
         if (g.children.empty())
             g.pathStyle = child.pathStyle;
         g.children.push_back(c);
     }
     ObjectId id = g.id;
-    contents_.arts.emplace(id, std::move(g));
+    putArt(std::move(g));
     return id;
 }
 
@@ -568,7 +576,7 @@ ObjectId Document::addGradient(Gradient gradient) {
 
 void Document::addToLayer(ObjectId id) {
     // Art inside a group or a definition has its place already.
-    const Art* a = art(id);
+    const Art* a = std::as_const(*this).art(id);
     if (a == nullptr || a->parent != 0)
         return;
     contents_.layer.push_back(id);
@@ -580,6 +588,7 @@ ObjectId Document::addPatternFromArt(const std::string& name, Bounds tile, std::
     p.name = name;
     p.art = addGroup(std::move(children));
     p.tile = tile;
+    contents_.patternIndex.emplace(p.id, contents_.patterns.size());
     contents_.patterns.push_back(p);
     return p.id;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -258,9 +259,12 @@ class Document {
     explicit Document(Blank);
 
     struct Contents {
-        std::unordered_map<ObjectId, Art> arts;
+        // Shared with the undo state until changed: an art is copied only when it is changed, not every
+        // time a message begins, so a large document is held once, not twice.
+        std::unordered_map<ObjectId, std::shared_ptr<Art>> arts;
         std::vector<ObjectId> layer;
         std::vector<PatternSwatch> patterns;
+        std::unordered_map<ObjectId, std::size_t> patternIndex;  // where each swatch stands in `patterns`
         std::vector<Symbol> symbols;
         std::unordered_map<ObjectId, ArtStyle> styles;
         std::vector<ObjectId> named;
@@ -270,6 +274,7 @@ class Document {
     };
 
     ObjectId nextId() { return nextId_ += 16; }
+    void putArt(Art art);
     ObjectId addShape(std::vector<PathSegment> segments, bool reversed);
     ObjectId copyArt(ObjectId art, ObjectId parent);
     void removeArtTree(ObjectId art);

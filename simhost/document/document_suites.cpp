@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/host.hpp"
 #include "core/suite_registry.hpp"
@@ -60,8 +61,9 @@ ASErr nullOut(const std::string& operation) {
     return refuse(operation, "null result pointer");
 }
 
+// Read through the const document: art only read is not copied away from the undo state.
 const Art* artOf(AIArtHandle handle) {
-    return doc().art(idOf(handle));
+    return std::as_const(doc()).art(idOf(handle));
 }
 
 // Colours may name other objects; those must be live too.
@@ -162,7 +164,7 @@ ASErr HOSTAPI GetArtSibling(AIArtHandle art, AIArtHandle* sibling) {
     *sibling = nullptr;
     const std::vector<ObjectId>* list = nullptr;
     if (a->parent != 0) {
-        if (const Art* parent = doc().art(a->parent))
+        if (const Art* parent = std::as_const(doc()).art(a->parent))
             list = &parent->children;
     } else {
         list = &doc().topLevelArt();
