@@ -142,7 +142,9 @@ void runFilter(const RunOptions& options) {
         host.random().script(simhost::readRandomNumbers(*options.randomFile));
     host.loadPlugin(options.plugin);
 
-    const simhost::Document before = host.document();
+    // What the report tells of the document before the run; a copy of the whole document would double
+    // the memory a large one takes.
+    const simhost::DocumentBefore before = simhost::rememberBefore(host.document());
     simhost::OutputFiles outputs(options.out);
     simhost::render::RenderOptions render;
     render.width = render.height = options.size;
@@ -219,8 +221,9 @@ void runFilter(const RunOptions& options) {
     }
 
     simhost::RunSummary summary{seed, options.randomFile.has_value(), ran, parameters, went};
-    nlohmann::json report = simhost::runReport(host, before, summary);
-    outputs.write(host.document(), report, render);
+    simhost::LargeJson large;
+    nlohmann::json report = simhost::runReport(host, before, summary, large);
+    outputs.write(host.document(), std::move(report), render, &large);
 
     // Say what the pictures hold: a cancelled or empty run still writes the document, unchanged.
     std::string what = "the design";
@@ -228,7 +231,7 @@ void runFilter(const RunOptions& options) {
         what = "the document (the plug-in did not start, so nothing was designed)";
     else if (!ran)
         what = "the document, unchanged (the settings dialog was cancelled, so nothing was designed)";
-    else if (host.document().topLevelArt().size() <= before.topLevelArt().size())
+    else if (host.document().topLevelArt().size() <= before.topLevelArt)
         what = "the document (the plug-in made no new art: see the record's values in the report)";
     std::cout << outputs.describe(what);
     if (options.randomFile)

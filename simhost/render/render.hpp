@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,9 @@ struct RenderOptions {
 
 // The document as an SVG document.
 std::string renderSvg(const Document& document, const RenderOptions& options = {});
+// The same, written to `out` as it is made (the command line's files: a large document's picture is not
+// held twice).
+void writeSvg(std::ostream& out, const Document& document, const RenderOptions& options = {});
 
 // Rendered pixels: premultiplied ARGB, 32 bits per pixel in native byte order (cairo's ARGB32).
 struct Image {

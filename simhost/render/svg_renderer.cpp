@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "render.hpp"
 #include "render_model.hpp"
@@ -178,32 +180,53 @@ class SvgWriter {
   public:
     SvgWriter(const Document& document, const RenderOptions& options) : doc_(document), options_(options) {}
 
-    std::string write() {
+    // Written straight to `out`: the picture of a large document is held once, in its two parts, not again
+    // as one text.
+    void write(std::ostream& out) {
         // pageFrame maps artwork to pixels with the vertical axis turned; the art is written in SVG's own
         // orientation (y down), so that the swatches read the right way up in any editor, and the page
         // group only scales and moves it.
         Affine page = detail::pageFrame(doc_, options_) * kFlip;
-        for (const PatternSwatch& p : doc_.patterns())
+        for (const PatternSwatch& p : doc_.patterns()) {
             swatch(p);
-        for (ObjectId id : doc_.topLevelArt())
+            setAside(defs_, defsSetAside_);
+        }
+        for (ObjectId id : doc_.topLevelArt()) {
             art(id, body_, kFlip, false);
-        std::string out;
-        out +=
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"" +
-            std::to_string(options_.width) + "\" height=\"" + std::to_string(options_.height) +
-            "\" viewBox=\"0 0 " + std::to_string(options_.width) + " " + std::to_string(options_.height) + "\">\n";
+            setAside(defs_, defsSetAside_);
+            setAside(body_, bodySetAside_);
+        }
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\""
+            << options_.width << "\" height=\"" << options_.height << "\" viewBox=\"0 0 " << options_.width << " "
+            << options_.height << "\">\n";
         // The paper is marked, so that reading the picture back as a document does not take it for art.
-        out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\" data-tesselwright=\"page\"/>\n";
-        if (!defs_.empty())
-            out += "<defs>\n" + defs_ + "</defs>\n";
+        out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\" data-tesselwright=\"page\"/>\n";
+        if (!defs_.empty() || !defsSetAside_.empty()) {
+            out << "<defs>\n";
+            for (const std::string& part : defsSetAside_)
+                out << part;
+            out << defs_ << "</defs>\n";
+        }
         // The page is paper, not art: blend modes mix the art with the art beneath it only, as if it lay on
         // a transparent backdrop that is then shown on white.
-        out += "<g transform=\"" + matrix(page) + "\" style=\"isolation:isolate\">\n" + body_ + "</g>\n</svg>\n";
-        return out;
+        out << "<g transform=\"" << matrix(page) << "\" style=\"isolation:isolate\">\n";
+        for (const std::string& part : bodySetAside_)
+            out << part;
+        out << body_ << "</g>\n</svg>\n";
     }
 
   private:
+    // A text that grows by doubling holds up to twice its size: a large picture is kept in parts of about a
+    // megabyte instead, each of its own size.
+    static void setAside(std::string& text, std::vector<std::string>& parts) {
+        constexpr std::size_t kPart = 1 << 20;
+        if (text.size() < kPart)
+            return;
+        parts.emplace_back(text);  // a copy of its own size; the text keeps its room for the next part
+        text.clear();
+    }
+
     // Every swatch of the document, in its order, as a pattern of its own: the tile's top left corner is the
     // origin of the pattern's contents.
     void swatch(const PatternSwatch& p) {
@@ -404,6 +427,7 @@ class SvgWriter {
     const RenderOptions& options_;
     std::string defs_;
     std::string body_;
+    std::vector<std::string> defsSetAside_, bodySetAside_;
     std::map<ObjectId, std::string> swatchIds_;
     std::set<std::string> usedIds_;
     std::map<std::string, int> nextNumber_;
@@ -414,7 +438,13 @@ class SvgWriter {
 }  // namespace
 
 std::string renderSvg(const Document& document, const RenderOptions& options) {
-    return SvgWriter(document, options).write();
+    std::ostringstream out;
+    SvgWriter(document, options).write(out);
+    return std::move(out).str();
+}
+
+void writeSvg(std::ostream& out, const Document& document, const RenderOptions& options) {
+    SvgWriter(document, options).write(out);
 }
 
 }  // namespace simhost::render

@@ -91,23 +91,41 @@ const char* kindName(ArtKind kind) {
     return "path";
 }
 
-json artJson(const Document& document, ObjectId id) {
+json handlesOf(const PathSegment& s) {
+    return {number(s.in.h), number(s.in.v), number(s.out.h), number(s.out.v)};
+}
+
+// Paths of more anchors than this have their points and handles written one by one when there is a
+// LargeJson: one path of 200,000 points is tens of megabytes as a tree.
+constexpr std::size_t kAnchorsWrittenOneByOne = 1000;
+
+json artJson(const Document& document, ObjectId id, LargeJson* large = nullptr) {
     const Art* a = document.art(id);
     if (a == nullptr)
         return nullptr;
     json out = {{"kind", kindName(a->kind)}};
     if (a->kind == ArtKind::Path) {
-        json points = json::array();
-        json handles = json::array();
         bool curved = false;
-        for (const auto& s : a->segments) {
-            points.push_back(point(s.p));
-            handles.push_back({number(s.in.h), number(s.in.v), number(s.out.h), number(s.out.v)});
+        for (const auto& s : a->segments)
             curved = curved || s.in.h != s.p.h || s.in.v != s.p.v || s.out.h != s.p.h || s.out.v != s.p.v;
+        if (large != nullptr && a->segments.size() > kAnchorsWrittenOneByOne) {
+            const std::vector<PathSegment>& segments = a->segments;
+            out["points"] =
+                large->array(segments.size(), [&segments](std::size_t i) { return point(segments[i].p); });
+            if (curved)
+                out["handles"] =
+                    large->array(segments.size(), [&segments](std::size_t i) { return handlesOf(segments[i]); });
+        } else {
+            json points = json::array();
+            json handles = json::array();
+            for (const auto& s : a->segments) {
+                points.push_back(point(s.p));
+                handles.push_back(handlesOf(s));
+            }
+            out["points"] = points;
+            if (curved)
+                out["handles"] = handles;
         }
-        out["points"] = points;
-        if (curved)
-            out["handles"] = handles;
         out["closed"] = a->closed;
     }
     if (auto b = document.bounds(id))
@@ -127,7 +145,7 @@ json artJson(const Document& document, ObjectId id) {
     if (a->kind != ArtKind::Path) {
         json children = json::array();
         for (ObjectId child : a->children)
-            children.push_back(artJson(document, child));
+            children.push_back(artJson(document, child, large));
         out["children"] = children;
     }
     return out;
@@ -223,10 +241,36 @@ json colourJson(const Document& document, const AIColor& c) {
     return {{"kind", "unknown"}, {"tag", static_cast<int>(c.kind)}};
 }
 
-json documentToJson(const Document& document) {
+namespace {
+
+json patternJson(const Document& document, const PatternSwatch& p) {
+    const Art* a = document.art(p.art);
+    return {
+        {"name", p.name}, {"tile", bounds(p.tile)}, {"children", a ? static_cast<int>(a->children.size()) : 0}};
+}
+
+json swatchColoursJson(const Document& document, const PatternSwatch& p) {
+    const Art* a = document.art(p.art);
+    return {{"name", p.name}, {"children", a ? swatchChildren(document, *a) : json::array()}};
+}
+
+// The document's art and patterns whole, or as arrays of `large` when there is one.
+json documentJson(const Document& document, LargeJson* large) {
     json art = json::array();
-    for (ObjectId id : document.topLevelArt())
-        art.push_back(artJson(document, id));
+    json patterns = json::array();
+    if (large != nullptr) {
+        art = large->array(document.topLevelArt().size(), [&document, large](std::size_t i) {
+            return artJson(document, document.topLevelArt()[i], large);
+        });
+        patterns = large->array(document.patterns().size(), [&document](std::size_t i) {
+            return patternJson(document, document.patterns()[i]);
+        });
+    } else {
+        for (ObjectId id : document.topLevelArt())
+            art.push_back(artJson(document, id));
+        for (const PatternSwatch& p : document.patterns())
+            patterns.push_back(patternJson(document, p));
+    }
 
     json named = json::array();
     for (const ArtStyle* s : document.namedStyles()) {
@@ -239,14 +283,6 @@ json documentToJson(const Document& document) {
     json symbols = json::array();
     for (const Symbol& s : document.symbols())
         symbols.push_back({{"name", s.name}, {"art", artJson(document, s.art)}});
-
-    json patterns = json::array();
-    for (const PatternSwatch& p : document.patterns()) {
-        const Art* a = document.art(p.art);
-        patterns.push_back({{"name", p.name},
-                            {"tile", bounds(p.tile)},
-                            {"children", a ? static_cast<int>(a->children.size()) : 0}});
-    }
 
     json customs = json::array();
     for (const CustomColor& c : document.customColors())
@@ -267,12 +303,33 @@ json documentToJson(const Document& document) {
             {"redraws", document.redrawCount()}};
 }
 
+}  // namespace
+
+json documentToJson(const Document& document) {
+    return documentJson(document, nullptr);
+}
+
+json documentToJson(const Document& document, LargeJson& large) {
+    return documentJson(document, &large);
+}
+
 json swatchColours(const Document& document) {
     json out = json::array();
-    for (const PatternSwatch& p : document.patterns()) {
-        const Art* a = document.art(p.art);
-        out.push_back({{"name", p.name}, {"children", a ? swatchChildren(document, *a) : json::array()}});
-    }
+    for (const PatternSwatch& p : document.patterns())
+        out.push_back(swatchColoursJson(document, p));
+    return out;
+}
+
+json swatchColours(const Document& document, LargeJson& large) {
+    return large.array(document.patterns().size(),
+                       [&document](std::size_t i) { return swatchColoursJson(document, document.patterns()[i]); });
+}
+
+std::vector<std::string> swatchColoursText(const Document& document) {
+    std::vector<std::string> out;
+    out.reserve(document.patterns().size());
+    for (const PatternSwatch& p : document.patterns())
+        out.push_back(swatchColoursJson(document, p).dump(-1, ' ', false, json::error_handler_t::replace));
     return out;
 }
 

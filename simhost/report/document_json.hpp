@@ -4,8 +4,11 @@
 // are not finite are written as null. Handles are never written: they mean nothing outside one run.
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "hostapi/types.h"
+#include "report/large_json.hpp"
 
 namespace simhost {
 
@@ -23,10 +26,17 @@ class Document;
 // spot: "name", "tint", "base"; pattern: "pattern" (its name), "shiftDist", "shiftAngle", "scaleH",
 // "scaleV", "rotate", "reflect", "reflectAngle", "shearAngle", "shearAxis", "transform" [a, b, c, d, tx, ty]}.
 nlohmann::json documentToJson(const Document& document);
+// The same with "art" and "patterns" as arrays of `large`, made item by item when it is written; the
+// document must outlive the writing.
+nlohmann::json documentToJson(const Document& document, LargeJson& large);
 
 // Every swatch's colours: [{"name", "children": [{"kind": "path", "fill": colour} | {"kind": "group",
 // "fill": colour, "children": [...]}]}], in swatch order.
 nlohmann::json swatchColours(const Document& document);
+nlohmann::json swatchColours(const Document& document, LargeJson& large);
+// Each swatch's entry of swatchColours as compact text: what a report keeps of a document as it was, at a
+// small part of the memory of a copy of the document.
+std::vector<std::string> swatchColoursText(const Document& document);
 
 nlohmann::json colourJson(const Document& document, const AIColor& color);
 

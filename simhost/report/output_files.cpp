@@ -1,5 +1,7 @@
 #include "output_files.hpp"
 
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -13,19 +15,13 @@ std::filesystem::path OutputFiles::withExtension(const char* extension) const {
     return std::filesystem::path(stem_.string() + extension);
 }
 
-void OutputFiles::write(const Document& document, nlohmann::json report, const render::RenderOptions& options) {
-    std::vector<std::pair<std::filesystem::path, std::string>> files;
-    files.emplace_back(svg(), render::renderSvg(document, options));
+void OutputFiles::write(const Document& document, nlohmann::json report, const render::RenderOptions& options,
+                        LargeJson* large) {
+    const std::vector<std::filesystem::path> files = {svg(),
 #ifdef SIMHOST_HAVE_CAIRO
-    std::vector<std::uint8_t> pngBytes = render::renderPng(document, options);
-    files.emplace_back(png(), std::string(pngBytes.begin(), pngBytes.end()));
-    pngWritten_ = true;
+                                                      png(),
 #endif
-    nlohmann::json outputs = {{"svg", svg().filename().string()}, {"json", json().filename().string()}};
-    outputs["png"] = pngWritten_ ? nlohmann::json(png().filename().string()) : nlohmann::json();
-    report["outputs"] = outputs;
-    files.emplace_back(json(), report.dump(2) + "\n");
-
+                                                      json()};
     std::error_code error;
     if (stem_.has_parent_path())
         std::filesystem::create_directories(stem_.parent_path(), error);
@@ -33,7 +29,7 @@ void OutputFiles::write(const Document& document, nlohmann::json report, const r
         throw HostError("cannot create the folder " + stem_.parent_path().string() + ": " + error.message());
 
     // A rename onto a folder would fail half-way through the set: refuse such a name first.
-    for (const auto& [file, bytes] : files) {
+    for (const auto& file : files) {
         auto status = std::filesystem::symlink_status(file, error);
         if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
             !std::filesystem::is_symlink(status))
@@ -48,21 +44,47 @@ void OutputFiles::write(const Document& document, nlohmann::json report, const r
     auto removeTemporaries = [&] {
         std::error_code ignored;
         for (const auto& written : files)
-            std::filesystem::remove(temporary(written.first), ignored);
+            std::filesystem::remove(temporary(written), ignored);
     };
-    for (const auto& [file, bytes] : files) {
+    // Each file is made and written before the next is made, so that only one of them is in memory at a
+    // time; the report goes straight to its file.
+    auto writeOne = [&](const std::filesystem::path& file, const auto& writeTo) {
         try {
-            render::writeFile(temporary(file), bytes);
-        } catch (const HostError& failure) {
+            errno = 0;
+            std::ofstream out(temporary(file), std::ios::binary | std::ios::trunc);
+            if (out)
+                writeTo(out);
+            if (!out || !out.flush()) {
+                const int reason = errno;
+                throw HostError("cannot write " + file.string() +
+                                (reason != 0 ? ": " + std::generic_category().message(reason) : std::string()));
+            }
+        } catch (...) {
             removeTemporaries();
-            // The user named the file, not its temporary twin.
-            std::string reason = failure.what();
-            auto colon = reason.rfind(": ");
-            throw HostError("cannot write " + file.string() +
-                            (colon == std::string::npos ? std::string() : reason.substr(colon)));
+            throw;
         }
-    }
-    for (const auto& [file, bytes] : files) {
+    };
+    writeOne(svg(), [&](std::ostream& out) { render::writeSvg(out, document, options); });
+#ifdef SIMHOST_HAVE_CAIRO
+    writeOne(png(), [&](std::ostream& out) {
+        std::vector<std::uint8_t> bytes = render::renderPng(document, options);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    });
+    pngWritten_ = true;
+#endif
+    nlohmann::json outputs = {{"svg", svg().filename().string()}, {"json", json().filename().string()}};
+    outputs["png"] = pngWritten_ ? nlohmann::json(png().filename().string()) : nlohmann::json();
+    report["outputs"] = outputs;
+    writeOne(json(), [&](std::ostream& out) {
+        // A name the plug-in cut inside a character must not cost the whole report: such bytes show as U+FFFD.
+        if (large != nullptr)
+            large->write(out, report);
+        else
+            out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        out << "\n";
+    });
+
+    for (const auto& file : files) {
         std::filesystem::rename(temporary(file), file, error);
         if (error) {
             removeTemporaries();

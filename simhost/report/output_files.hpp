@@ -5,14 +5,15 @@
 #include <string>
 
 #include "render/render.hpp"
+#include "report/large_json.hpp"
 
 namespace simhost {
 
 class Document;
 
-// The three files a run writes: OUT.svg, OUT.png and the report OUT.json. All are rendered in memory
-// first and then written side by side under temporary names and renamed, so a failure never leaves a
-// half-written set behind; a name already taken by a folder is refused before anything is written.
+// The three files a run writes: OUT.svg, OUT.png and the report OUT.json. They are written one after the
+// other under temporary names and renamed when all are written, so a failure never leaves a half-written
+// set behind; a name already taken by a folder is refused before anything is written.
 class OutputFiles {
   public:
     explicit OutputFiles(std::filesystem::path stem) : stem_(std::move(stem)) {}
@@ -21,8 +22,10 @@ class OutputFiles {
     std::filesystem::path png() const { return withExtension(".png"); }
     std::filesystem::path json() const { return withExtension(".json"); }
 
-    // Renders and writes; the report gains an "outputs" entry naming the files. Throws HostError.
-    void write(const Document& document, nlohmann::json report, const render::RenderOptions& options);
+    // Renders and writes; the report gains an "outputs" entry naming the files, and the arrays it holds of
+    // `large` are written item by item. Throws HostError.
+    void write(const Document& document, nlohmann::json report, const render::RenderOptions& options,
+               LargeJson* large = nullptr);
 
     // One line per file, for the user, saying they hold `what` ("the design", say).
     std::string describe(const std::string& what) const;

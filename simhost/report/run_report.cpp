@@ -25,7 +25,10 @@ std::string resultText(ASErr code) {
     return text;
 }
 
-nlohmann::json runReport(Host& host, const Document& before, const RunSummary& summary) {
+namespace {
+
+// Everything but the document and the swatches, which can be large.
+nlohmann::json reportBesideTheDocument(Host& host, const RunSummary& summary) {
     nlohmann::json report;
     report["seed"] = summary.seed;
     report["randomScripted"] = summary.randomScripted;
@@ -39,8 +42,6 @@ nlohmann::json runReport(Host& host, const Document& before, const RunSummary& s
     report["go"] = summary.wentAhead ? nlohmann::json(resultText(summary.go)) : nlohmann::json();
 
     report["parameters"] = parametersToJson(host.parameters());
-    report["document"] = documentToJson(host.document());
-    report["swatches"] = {{"before", swatchColours(before)}, {"after", swatchColours(host.document())}};
 
     nlohmann::json shown = nlohmann::json::array();
     for (const auto& d : host.shown())
@@ -51,6 +52,29 @@ nlohmann::json runReport(Host& host, const Document& before, const RunSummary& s
     report["notices"] = host.dialogs().notices();
 
     report["ledger"] = {{"outstanding", host.ledger().outstanding()}, {"violations", host.ledger().violations()}};
+    return report;
+}
+
+}  // namespace
+
+nlohmann::json runReport(Host& host, const Document& before, const RunSummary& summary) {
+    nlohmann::json report = reportBesideTheDocument(host, summary);
+    report["document"] = documentToJson(host.document());
+    report["swatches"] = {{"before", swatchColours(before)}, {"after", swatchColours(host.document())}};
+    return report;
+}
+
+DocumentBefore rememberBefore(const Document& document) {
+    return {document.topLevelArt().size(), swatchColoursText(document)};
+}
+
+nlohmann::json runReport(Host& host, const DocumentBefore& before, const RunSummary& summary, LargeJson& large) {
+    nlohmann::json report = reportBesideTheDocument(host, summary);
+    report["document"] = documentToJson(host.document(), large);
+    nlohmann::json swatchesBefore = large.array(before.swatchColours.size(), [&before](std::size_t i) {
+        return nlohmann::json::parse(before.swatchColours[i]);
+    });
+    report["swatches"] = {{"before", swatchesBefore}, {"after", swatchColours(host.document(), large)}};
     return report;
 }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "hostapi/types.h"
+#include "report/large_json.hpp"
 
 namespace simhost {
 
@@ -28,5 +30,17 @@ std::string resultText(ASErr code);
 // still holds. Contains nothing that depends on the platform or on file names, so reports of the same run
 // on two platforms can be compared.
 nlohmann::json runReport(Host& host, const Document& before, const RunSummary& summary);
+
+// What a report tells of the document as it was before the run, kept without a copy of the document.
+struct DocumentBefore {
+    std::size_t topLevelArt = 0;
+    std::vector<std::string> swatchColours;  // each swatch's entry, as compact JSON
+};
+DocumentBefore rememberBefore(const Document& document);
+
+// The same report for a file: the document's art and patterns and the swatches are arrays of `large`,
+// written item by item (LargeJson::write), so that a large document's report needs little memory. The
+// host and `before` must outlive the writing.
+nlohmann::json runReport(Host& host, const DocumentBefore& before, const RunSummary& summary, LargeJson& large);
 
 }  // namespace simhost

@@ -139,9 +139,18 @@ class Reader {
   public:
     Reader(std::string_view text, std::string source, const ReadOptions& options)
         : text_(text), source_(std::move(source)), options_(options) {}
+    // `text` is released as soon as it is parsed.
+    Reader(std::string& text, std::string source, const ReadOptions& options)
+        : text_(text), releaseAfterParsing_(&text), source_(std::move(source)), options_(options) {}
 
     ReadResult read() {
         parseXml();
+        // The parsed file holds the text now: the caller's copy of a large file goes before the document
+        // is built beside the parsed one.
+        if (releaseAfterParsing_ != nullptr) {
+            text_ = {};
+            std::string().swap(*releaseAfterParsing_);
+        }
         expandEntities();
         pugi::xml_node root = xml_.document_element();
         if (localName(root.name()) != "svg")
@@ -1439,6 +1448,7 @@ class Reader {
     };
 
     std::string_view text_;
+    std::string* releaseAfterParsing_ = nullptr;
     std::string source_;
     const ReadOptions& options_;
     pugi::xml_document xml_;
@@ -1503,14 +1513,26 @@ std::string unpacked(std::string_view packed, const std::string& sourceName) {
     }
 }
 
+void refuseLargeFiles(std::size_t size, const std::string& sourceName) {
+    if (size > kMaxDocumentBytes)
+        throw InputError(tooLargeSentence(sourceName));
+}
+
+// A file's text, which the reader releases once it is parsed.
+ReadResult readOwnedText(std::string& text, const std::string& sourceName, const ReadOptions& options) {
+    refuseLargeFiles(text.size(), sourceName);
+    if (isGzip(text))
+        text = unpacked(text, sourceName);
+    return Reader(text, sourceName, options).read();
+}
+
 }  // namespace
 
 ReadResult readSvgText(std::string_view text, const std::string& sourceName, const ReadOptions& options) {
-    if (text.size() > kMaxDocumentBytes)
-        throw InputError(tooLargeSentence(sourceName));
+    refuseLargeFiles(text.size(), sourceName);
     if (isGzip(text)) {
-        const std::string plain = unpacked(text, sourceName);
-        return Reader(plain, sourceName, options).read();
+        std::string packed(text);
+        return readOwnedText(packed, sourceName, options);
     }
     return Reader(text, sourceName, options).read();
 }
@@ -1544,7 +1566,11 @@ ReadResult readSvgFile(const std::filesystem::path& file, const ReadOptions& opt
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.gcount() != static_cast<std::streamsize>(text.size()))
         throw InputError("cannot read the document " + name + ": it could not be read to its end");
+#ifdef SIMHOST_HAVE_PUGIXML
+    return readOwnedText(text, name, options);
+#else
     return readSvgText(text, name, options);
+#endif
 }
 
 }  // namespace simhost::svg
