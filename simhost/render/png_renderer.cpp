@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/host_error.hpp"
+#include "coverage_raster.hpp"
 #include "render.hpp"
 #include "render_model.hpp"
 
@@ -97,6 +98,56 @@ void appendPath(cairo_t* cr, const std::vector<const Art*>& shape, const Affine&
     cairo_new_path(cr);
     for (const Art* outline : shape)
         appendSubpath(cr, *outline, m);
+}
+
+// Outlines of more anchors than this are filled by counting windings at sample points (coverage_raster)
+// rather than by cairo's scan converter, whose time grows with how often the edges cross each other.
+constexpr std::size_t kManyAnchors = 2000;
+
+std::size_t anchorCount(const std::vector<const Art*>& shape) {
+    std::size_t count = 0;
+    for (const Art* outline : shape)
+        count += outline->segments.size();
+    return count;
+}
+
+// The current path of `cr`, flattened into straight edges in device pixels, every subpath closed as a fill
+// closes it.
+std::vector<detail::Edge> flattenedEdges(cairo_t* cr) {
+    std::vector<detail::Edge> edges;
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    if (path == nullptr || path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(path);
+        throw HostError("there is not enough memory to draw the picture");
+    }
+    double startX = 0, startY = 0, x = 0, y = 0;
+    bool open = false;
+    auto lineTo = [&](double tx, double ty) {
+        edges.push_back({x, y, tx, ty});
+        x = tx, y = ty;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& d = path->data[i];
+        if (d.header.type == CAIRO_PATH_MOVE_TO || d.header.type == CAIRO_PATH_LINE_TO) {
+            double px = path->data[i + 1].point.x;
+            double py = path->data[i + 1].point.y;
+            cairo_user_to_device(cr, &px, &py);
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                if (open)
+                    lineTo(startX, startY);
+                startX = x = px, startY = y = py;
+                open = true;
+            } else {
+                lineTo(px, py);
+            }
+        } else if (d.header.type == CAIRO_PATH_CLOSE_PATH && open) {
+            lineTo(startX, startY);
+        }
+    }
+    if (open)
+        lineTo(startX, startY);
+    cairo_path_destroy(path);
+    return edges;
 }
 
 // s multiply d, premultiplied, channel by channel: s·(1 − αd) + d·(1 − αs) + s·d, each product rounded and
@@ -979,7 +1030,11 @@ class PngRenderer {
         appendPath(cr, shape, toDevice);
         cairo_set_fill_rule(cr, a.pathStyle.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_set_operator(cr, op);
-        if (multiplyOntoPage) {
+        const bool drawsOnImage = cairo_get_group_target(cr) == cairo_get_target(cr) &&
+                                  cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+        if (!multiplyOntoPage && drawsOnImage && anchorCount(shape) > kManyAnchors) {
+            fillByCoverage(cr, a.pathStyle.evenodd != 0, opacity);
+        } else if (multiplyOntoPage) {
             multiplyFill(cr);
         } else if (opacity >= 1.0) {
             cairo_fill(cr);
@@ -987,6 +1042,47 @@ class PngRenderer {
             cairo_clip(cr);
             cairo_paint_with_alpha(cr, opacity);
         }
+    }
+
+    // The current path filled through a mask of its coverage, over the pixels of the target it spans.
+    void fillByCoverage(cairo_t* cr, bool evenOdd, double opacity) {
+        std::vector<detail::Edge> edges = flattenedEdges(cr);
+        cairo_new_path(cr);
+        cairo_surface_t* target = cairo_get_target(cr);
+        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+        for (const detail::Edge& e : edges) {
+            minX = std::min({minX, e.x0, e.x1});
+            maxX = std::max({maxX, e.x0, e.x1});
+            minY = std::min({minY, e.y0, e.y1});
+            maxY = std::max({maxY, e.y0, e.y1});
+        }
+        const int left = std::max(0, static_cast<int>(std::floor(std::max(minX, -1.0))));
+        const int top = std::max(0, static_cast<int>(std::floor(std::max(minY, -1.0))));
+        const int right =
+            std::min(cairo_image_surface_get_width(target), static_cast<int>(std::ceil(std::min(maxX, 1e9))));
+        const int bottom =
+            std::min(cairo_image_surface_get_height(target), static_cast<int>(std::ceil(std::min(maxY, 1e9))));
+        if (left >= right || top >= bottom)
+            return;
+        Surface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
+        if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
+            throw HostError("there is not enough memory to draw the picture");
+        cairo_surface_flush(mask.get());
+        detail::rasterCoverage(std::move(edges), evenOdd, left, top, right - left, bottom - top,
+                               cairo_image_surface_get_data(mask.get()),
+                               cairo_image_surface_get_stride(mask.get()));
+        cairo_surface_mark_dirty(mask.get());
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        if (opacity < 1.0) {
+            cairo_push_group(cr);
+            cairo_mask_surface(cr, mask.get(), left, top);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity);
+        } else {
+            cairo_mask_surface(cr, mask.get(), left, top);
+        }
+        cairo_restore(cr);
     }
 
     // How much of each page pixel a shape covers, over the pixels its outline spans; a style's many fills
@@ -1025,8 +1121,19 @@ class PngRenderer {
             throw HostError("there is not enough memory to draw the picture");
         Context cr(cairo_create(mask.get()));
         appendPath(cr.get(), shape, Affine::translate(-left, -top) * toDevice);
-        cairo_set_fill_rule(cr.get(), a.pathStyle.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr.get());
+        if (anchorCount(shape) > kManyAnchors) {
+            std::vector<detail::Edge> edges = flattenedEdges(cr.get());
+            cr.reset();
+            cairo_surface_flush(mask.get());
+            detail::rasterCoverage(std::move(edges), a.pathStyle.evenodd != 0, 0, 0, right - left, bottom - top,
+                                   cairo_image_surface_get_data(mask.get()),
+                                   cairo_image_surface_get_stride(mask.get()));
+            cairo_surface_mark_dirty(mask.get());
+        } else {
+            cairo_set_fill_rule(cr.get(),
+                                a.pathStyle.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_fill(cr.get());
+        }
         cr.reset();
         cairo_surface_flush(mask.get());
         coverage_.left = left;
