@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "commands.hpp"
@@ -61,6 +62,12 @@ int runTesselwright(int argc, const char* const* argv) {
     } catch (const simhost::HostError& error) {
         std::cerr << "tesselwright: " << error.what() << "\n";
         return 1;
+    } catch (const std::bad_alloc&) {
+        // Said without building a longer text: there may be no memory for one. 2, like any input too large
+        // for this machine.
+        std::cerr << "tesselwright: out of memory: the document or the design is too large for the memory this "
+                     "program may use; nothing was written\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "tesselwright: unexpected failure: " << error.what() << "\n";
         return 1;
