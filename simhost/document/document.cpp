@@ -557,13 +557,13 @@ ObjectId Document::addCompoundPath(std::vector<ObjectId> paths, const AIPathStyl
     c.closed = false;
     c.pathStyle = style;
     for (ObjectId p : paths) {
-        Art& part = contents_.arts.at(p);
+        Art& part = *art(p);
         part.parent = c.id;
         part.pathStyle = style;
         c.children.push_back(p);
     }
     ObjectId id = c.id;
-    contents_.arts.emplace(id, std::move(c));
+    putArt(std::move(c));
     return id;
 }
 
