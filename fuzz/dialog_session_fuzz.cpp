@@ -1,7 +1,7 @@
 // Fuzz target: a parameter record × a stream of host random numbers × a script of user actions, through the
-// whole dialog flow of the built plug-in (Startup, Get Parameters that makes the record, the record's words
-// overwritten, Get Parameters with the actions and OK, Go, Shutdown). A crash, a sanitizer's report, a bad
-// handle given to the host or anything held after Shutdown is a finding.
+// whole dialog flow of the built plug-in (Startup, the record's words overwritten, Get Parameters with the
+// actions and OK, Go, Shutdown). A crash, a sanitizer's report, a bad handle given to the host or anything
+// held after Shutdown is a finding.
 #include <dlfcn.h>
 
 #include <cstddef>
@@ -84,12 +84,46 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// One host for the whole run, as a person runs the filter again and again in one session of the host: the
+// plug-in loaded and its resources read once, the record made once and kept by the host between runs. Each
+// input starts from the same document and nothing of the run before (a fresh host per input spent most of
+// its time loading, and the fuzzer ran a hundred inputs a second).
+struct Session {
+    simhost::Host host;
+    simhost::Document document;
+
+    Session() {
+        host.loadPlugin(TESSELWRIGHT_FUZZ_PLUGIN);
+        document = host.document();
+        if (host.startup() != kNoErr)
+            finding("Startup failed on a host that fails nothing");
+        host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::cancel()});
+        host.getParameters();
+        if (host.parameters() == nullptr)
+            finding("no parameter record was made");
+        host.shutdown();
+        forget();
+    }
+
+    void forget() {
+        host.document() = document;
+        host.journal().clear();
+        host.ledger().clear();
+        host.forgetHistory();
+        host.filters().clear();
+    }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::vector<simhost::UserAction> menu = actionMenu();
+    static Session session;
     if (size < kRecordBytes)
         return 0;
-    simhost::Host host;
-    host.loadPlugin(TESSELWRIGHT_FUZZ_PLUGIN);
+    simhost::Host& host = session.host;
 
     std::vector<float> numbers;
     std::size_t at = kRecordBytes;
@@ -107,10 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     if (host.startup() != kNoErr)
         finding("Startup failed on a host that fails nothing");
-    host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::cancel()});
-    host.getParameters();
-    if (host.parameters() == nullptr)
-        finding("no parameter record was made");
     std::memcpy(*host.parameters(), data, kRecordBytes);
     host.random().script(numbers);
     host.dialogs().script("Vrom_Tesselwright", actions);
@@ -122,5 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         finding("the host was given a bad handle: " + host.ledger().violations().front());
     for (const auto& [kind, count] : host.ledger().outstanding())
         finding("after Shutdown the plug-in still holds " + std::to_string(count) + " " + kind);
+    // The host keeps the record's handle; the plug-in has no way to give any other back.
+    if (host.memory().handleCount() != 1)
+        finding("after Shutdown the host holds " + std::to_string(host.memory().handleCount()) +
+                " memory handles where it keeps only the record");
+    session.forget();
     return 0;
 }
