@@ -28,6 +28,7 @@ struct ValidateOptions {
     std::optional<std::string> only;
     double timeout = 10;
     int jobs = 1;
+    bool inProcess = false;
     std::optional<std::string> caseProcess;
     bool caseJournal = false;
     DocumentOptions document;
@@ -69,6 +70,7 @@ void runValidate(const ValidateOptions& options) {
     validator.document = startingDocument(options.document);
     validator.only = options.only;
     validator.jobs = options.jobs;
+    validator.inProcess = options.inProcess;
     validator.program = simhost::currentProgram();
     validator.caseArguments =
         v::caseProgramArguments(options.plugin, seed, options.document.file, options.document.current);
@@ -136,6 +138,11 @@ void addValidateCommand(CLI::App& app) {
         ->type_name("N")
         ->check(CLI::Range(1, 64))
         ->capture_default_str();
+    validate
+        ->add_flag("--in-process", options->inProcess,
+                   "Runs every case in this one process, one after another, for where starting a program is "
+                   "slow (under an emulator); the first case that crashes or hangs ends the validation, named")
+        ->excludes("--jobs");
     addDocumentOptions(*validate, options->document);
     validate->add_option("--case-process", options->caseProcess)->group("");
     validate->add_flag("--case-journal", options->caseJournal)->group("");

@@ -1,18 +1,24 @@
 #include "case_runner.hpp"
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "core/sanitizers.hpp"
 #include "process/child_process.hpp"
 
-#ifndef _WIN32
-#include <unistd.h>
 #include <csignal>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace simhost::validate {
@@ -45,6 +51,87 @@ void watchForCrashes() {
 #else
 void watchForCrashes() {}
 #endif
+
+// The sentence said when a case run in this process takes it down, made before the case starts: a crash
+// handler may only write what is already there.
+std::string g_stopSentence;
+
+void writeError(const char* text, std::size_t length) {
+#ifdef _WIN32
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+#else
+    ssize_t ignored = write(2, text, length);
+    (void)ignored;
+#endif
+}
+
+void sayStopped(const char* how) {
+    writeError("\nvalidate: stopped: ", 20);
+    writeError(g_stopSentence.data(), g_stopSentence.size());
+    writeError(" ", 1);
+    writeError(how, std::strlen(how));
+    writeError("\n", 1);
+}
+
+#ifdef _WIN32
+LONG WINAPI stopAtException(EXCEPTION_POINTERS* exception) {
+    char how[96];
+    std::snprintf(how, sizeof how, "(Windows exception 0x%08lX)",
+                  static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode));
+    sayStopped(how);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+#endif
+
+void stopAtSignal(int signal) {
+    sayStopped(signal == SIGABRT ? "(it aborted)" : "(it crashed)");
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void stopAtCrashes() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+#ifdef _WIN32
+    SetUnhandledExceptionFilter(stopAtException);
+    std::signal(SIGABRT, stopAtSignal);
+#elif !SIMHOST_ADDRESS_SANITIZER
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, stopAtSignal);
+#endif
+}
+
+// Runs the case here; a watchdog ends the process if the case outlives its time limit, since nothing can
+// stop a hung plug-in from within.
+CaseOutcome runInProcess(const Case& c, const RunnerOptions& options) {
+    g_stopSentence = "the case " + c.id() + " took this process down, so the cases after it were not run; " +
+                     "replay it alone with: " + (options.replay ? options.replay(c.id()) : "--only " + c.id());
+    stopAtCrashes();
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, options.timeLimit, [&] { return done; })) {
+            char how[64];
+            std::snprintf(how, sizeof how, "(it did not finish within %g s)",
+                          static_cast<double>(options.timeLimit.count()) / 1000.0);
+            sayStopped(how);
+            std::_Exit(3);
+        }
+    });
+    CaseOutcome outcome = executeCase(c, options.execution);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return outcome;
+}
 
 // The lines of a sanitizer's or the crash handler's report worth a sentence.
 std::string reportSummary(const std::string& errorOutput) {
@@ -99,6 +186,8 @@ int caseProcessMain(const Case& c, const ExecutionOptions& options) {
 }
 
 CaseOutcome runIsolated(const Case& c, const RunnerOptions& options) {
+    if (options.inProcess)
+        return runInProcess(c, options);
     ChildProcess::Options childOptions;
     childOptions.collectErrorOutput = true;
     std::optional<ChildProcess> child;

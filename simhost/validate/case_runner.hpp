@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct RunnerOptions {
     // line (see caseProcessMain).
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    // Runs the case in this process instead, for where starting a process costs far more than a case (an
+    // emulator). A crash or a hang then ends this process, after a line that names the case.
+    bool inProcess = false;
+    // The command that replays a case alone, for that line.
+    std::function<std::string(const std::string& caseId)> replay;
 };
 
 // The arguments of `tesselwright validate` that make a fresh start of the program run its cases as this
@@ -36,7 +42,8 @@ std::vector<std::string> caseProgramArguments(const std::filesystem::path& plugi
                                               const std::string& current);
 
 // Runs the case in a child process, so that a crash, a hang or a sanitizer's report of the plug-in ends
-// the child and becomes a failure with a sentence, never the validator's end.
+// the child and becomes a failure with a sentence, never the validator's end; or, with `inProcess`, here,
+// where the first crash or hang ends the validation with a sentence naming the case.
 CaseOutcome runIsolated(const Case& c, const RunnerOptions& options);
 
 // The child's side of a re-run: runs the case here and writes its outcome line on standard output.

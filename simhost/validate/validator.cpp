@@ -66,6 +66,8 @@ class Validation {
         runner_.fork = forksCases(std::max(1, options.jobs));
         runner_.program = options.program;
         runner_.arguments = options.caseArguments;
+        runner_.inProcess = options.inProcess;
+        runner_.replay = options.replay;
         report_.plugin = options.plugin.string();
         report_.level = options.level;
         report_.seed = options.seed;
@@ -186,8 +188,11 @@ class Validation {
                 progress_.update(name, done, cases.size(), failed, started);
             }
         };
+        // Cases run in this process share its one current host, so they take turns.
         const std::size_t jobs =
-            std::min<std::size_t>(std::max(1, options_.jobs), std::max<std::size_t>(1, cases.size()));
+            options_.inProcess
+                ? 1
+                : std::min<std::size_t>(std::max(1, options_.jobs), std::max<std::size_t>(1, cases.size()));
         std::vector<std::thread> workers;
         for (std::size_t j = 1; j < jobs; ++j)
             workers.emplace_back(work);

@@ -45,6 +45,8 @@ struct ValidatorOptions {
     std::shared_ptr<const Document> document;  // every case's starting document; null for the sample
     std::optional<std::string> only;           // one case id
     int jobs = 1;                              // cases run at once, each in its own child
+    // Every case in this process, one after another; the first crash or hang ends the validation.
+    bool inProcess = false;
     // Where cases are not forked: this program and the arguments that make it run one case
     // (see caseProgramArguments; the runner appends the case).
     std::filesystem::path program;
