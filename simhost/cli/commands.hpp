@@ -14,8 +14,9 @@ class Host;
 namespace tesselwright_cli {
 
 // The whole program: reads the command line (argv[0] is the program's name), runs the command and returns
-// the exit code, having said any failure on stderr. A forked copy of the program runs a command with it.
-int runTesselwright(int argc, const char* const* argv);
+// the exit code, having said any failure on stderr. A forked copy of the program runs a command with it, and
+// `batch` each of its lines (`inBatch`: the batch command itself is then not offered).
+int runTesselwright(int argc, const char* const* argv, bool inBatch = false);
 
 // Each subcommand registers itself; its callback runs the command and may throw simhost::HostError,
 // whose message main() prints as it is.
@@ -26,6 +27,7 @@ void addFieldsCommand(CLI::App& app);
 void addServeCommand(CLI::App& app);
 void addValidateCommand(CLI::App& app);
 void addExploreCommand(CLI::App& app);
+void addBatchCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();

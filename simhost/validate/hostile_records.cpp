@@ -182,14 +182,14 @@ HostileRecord hostileRecord(HostileRecord::Route route, int index, uint64_t seed
     for (std::size_t word = 0; word < kWords; ++word) {
         switch (draw() % 4) {
             case 0:
-                record.words.emplace_back(word, values[draw() % values.size()].bits);
+                record.words.emplace_back(word, values[static_cast<std::size_t>(draw() % values.size())].bits);
                 break;
             case 1:
                 record.words.emplace_back(word, static_cast<uint32_t>(draw()));
                 break;
             case 2: {
                 auto outside = justOutside(word);
-                record.words.emplace_back(word, outside[draw() % outside.size()]);
+                record.words.emplace_back(word, outside[static_cast<std::size_t>(draw() % outside.size())]);
                 break;
             }
             default:
