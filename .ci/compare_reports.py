@@ -1,15 +1,35 @@
 #!/usr/bin/env python3
-"""Compares two tesselwright JSON reports: equal structure and texts, numbers equal to within the last
-bits of a 32-bit real. The output file names and the platform are expected to differ and are skipped."""
+"""Compares two tesselwright JSON reports: equal structure, texts and whole numbers; other numbers equal
+to within the last bits of a 32-bit real (the plug-in computes in float, and two C libraries' trigonometry
+may round its last bits apart). The output file names and the platform are expected to differ and are
+skipped."""
 import json
-import math
+import struct
 import sys
 
 SKIPPED = {"outputs", "platform", "plugin"}
 
+# At most this many 32-bit reals apart; and nearer zero than a float's own noise there, as after cancelling.
+FLOAT_STEPS = 4
+NEAR_ZERO = 2.0**-20
+
+
+def float_order(x):
+    """The position of x rounded to a 32-bit real among all of them, so that neighbours differ by 1."""
+    bits = struct.unpack("<i", struct.pack("<f", x))[0]
+    return bits if bits >= 0 else -(bits & 0x7FFFFFFF)
+
 
 def close(a, b):
-    return math.isclose(a, b, rel_tol=2e-5, abs_tol=2e-4)
+    if isinstance(a, int) and isinstance(b, int):
+        return a == b
+    a, b = float(a), float(b)
+    if a == b or (abs(a) < NEAR_ZERO and abs(b) < NEAR_ZERO):
+        return True
+    try:
+        return abs(float_order(a) - float_order(b)) <= FLOAT_STEPS
+    except OverflowError:
+        return False
 
 
 def compare(a, b, path, problems):
@@ -30,7 +50,7 @@ def compare(a, b, path, problems):
         if a != b:
             problems.append(f"{path}: {a!r} against {b!r}")
     elif isinstance(a, (int, float)) and isinstance(b, (int, float)):
-        if not close(float(a), float(b)):
+        if not close(a, b):
             problems.append(f"{path}: {a!r} against {b!r}")
     elif a != b:
         problems.append(f"{path}: {a!r} against {b!r}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every preset, and runs all tests: the Linux test suite (plain and with
-# sanitizers), the static check of the shippable 32-bit plug-in, and the win64 build under wine64
-# compared with the Linux build.
+# sanitizers), the shippable 32-bit plug-in checked statically and run by the 32-bit tesselwright.exe under
+# 32-bit wine (compared with the Linux build, and validated), and the win64 build's validator under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 scripts/setup.sh
 
-step "win32: the shippable Vrom_Tesselwright.aip"
+step "win32: the shippable Vrom_Tesselwright.aip and the 32-bit tesselwright.exe"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 
@@ -41,12 +41,12 @@ ctest --preset linux-asan -j2
 step "validate --level 2 on the sanitizer build (one job: a sanitizer build forks its cases from one thread)"
 build/linux-asan/bin/tesselwright validate --level 2 --seed 1 --jobs 1
 
-step "win64: tesselwright.exe under wine64 agrees with the Linux build"
+step "wine32: the shipped .aip in the 32-bit tesselwright.exe agrees with the Linux build and passes validate --level 1"
+.ci/compare-wine32.sh build/linux/bin/tesselwright build/win32
+
+step "win64: validate --level 1 under wine64, each case a fresh start of tesselwright.exe (the Windows child processes)"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
-.ci/compare-wine64.sh build/linux/bin/tesselwright build/win64/bin/tesselwright.exe
-
-step "validate --level 1 under wine64 (each case a fresh start of tesselwright.exe)"
 .ci/validate-wine64.sh build/win64/bin/tesselwright.exe
 
 step "fuzz targets: a short run of each from its seed corpus"
