@@ -43,13 +43,22 @@ std::filesystem::path defaultPluginPath() {
 #ifdef _WIN32
     return executableDirectory() / "Vrom_Tesselwright.aip";
 #else
-    return executableDirectory() / "Vrom_Tesselwright.so";
+    // Beside the program in a build; in lib/tesselwright of the prefix once installed.
+    const auto here = executableDirectory();
+    const auto beside = here / "Vrom_Tesselwright.so";
+    const auto installed = here.parent_path() / "lib" / "tesselwright" / "Vrom_Tesselwright.so";
+    std::error_code error;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+        return installed;
+    return beside;
 #endif
 }
 
 void addPluginOption(CLI::App& command, std::filesystem::path& plugin) {
     plugin = defaultPluginPath();
-    command.add_option("--plugin", plugin, "The plug-in file (default: the one built beside this program)")
+    command
+        .add_option("--plugin", plugin,
+                    "The plug-in file (default: the one built beside this program, or installed with it)")
         ->type_name("FILE");
 }
 
