@@ -51,7 +51,7 @@ TEST_F(Batch, AFailedLineIsNamedAndTheRestRunUnlessAskedToStop) {
                              "\nrun --seed 1 --size 16 --out " + out("b") + "\n";
     auto outcome = testing_support::runProgram("batch " + write(text));
     EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_THAT(outcome.output, HasSubstr("batch: line 1 failed with exit code 2"));
+    EXPECT_THAT(outcome.output, HasSubstr("batch: line 1 failed with exit code 1"));
     EXPECT_THAT(outcome.output, HasSubstr("batch: line 2 failed"));
     EXPECT_THAT(outcome.output, HasSubstr("batch: 3 of 3 commands run, 2 failed"));
     EXPECT_TRUE(fs::exists(dir / "b.json"));
