@@ -20,6 +20,7 @@ constexpr int kLabelHeight = 22;  // the strip under each picture
 constexpr int kTitleHeight = 30;  // the line above the grid
 constexpr double kFontSize = 13;  // pixels: legible at 100 %
 
+#ifdef SIMHOST_HAVE_CAIRO
 std::string label(const ThrowOutcome& one) {
     // Bold number, a gap, then the seed: measured in the plain face with room to spare.
     return std::to_string(one.number) + "    seed " + std::to_string(one.seed);
@@ -29,7 +30,6 @@ std::string title(std::size_t count, std::uint64_t sheetSeed) {
     return std::to_string(count) + " throws of Tumble: tesselwright explore --seed " + std::to_string(sheetSeed);
 }
 
-#ifdef SIMHOST_HAVE_CAIRO
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
