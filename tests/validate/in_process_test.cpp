@@ -43,7 +43,8 @@ TEST_F(InProcess, AHangEndsTheValidationNamingTheCaseAndItsReplay) {
     EXPECT_THAT(outcome.output,
                 HasSubstr("validate: stopped: the case flow:about took this process down, so the cases after it "
                           "were not run; replay it alone with: tesselwright validate --only flow:about --seed 4"));
-    EXPECT_THAT(outcome.output, HasSubstr("(it did not finish within 1 s)"));
+    // A sanitizer build gives each case five times as long.
+    EXPECT_THAT(outcome.output, HasSubstr("(it did not finish within "));
 }
 
 TEST_F(InProcess, CannotBeAskedForWithSeveralJobs) {
