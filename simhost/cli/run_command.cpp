@@ -146,6 +146,10 @@ void runFilter(const RunOptions& options) {
     // the memory a large one takes.
     const simhost::DocumentBefore before = simhost::rememberBefore(host.document());
     simhost::OutputFiles outputs(options.out);
+    if (options.document.file)
+        outputs.refuseToReplace(*options.document.file, "the document");
+    if (options.randomFile)
+        outputs.refuseToReplace(*options.randomFile, "the random numbers' file");
     simhost::render::RenderOptions render;
     render.width = render.height = options.size;
 

@@ -15,6 +15,16 @@ std::filesystem::path OutputFiles::withExtension(const char* extension) const {
     return std::filesystem::path(stem_.string() + extension);
 }
 
+void OutputFiles::refuseToReplace(const std::filesystem::path& input, const std::string& what) const {
+    for (const auto& file : {svg(), png(), json()}) {
+        std::error_code error;
+        const bool same = std::filesystem::equivalent(file, input, error);
+        if (!error && same)
+            throw InputError("--out " + stem_.string() + " would write " + file.string() + " over " + what + " " +
+                             input.string() + ": give --out another name");
+    }
+}
+
 void OutputFiles::write(const Document& document, nlohmann::json report, const render::RenderOptions& options,
                         LargeJson* large) {
     const std::vector<std::filesystem::path> files = {svg(),

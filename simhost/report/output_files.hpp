@@ -27,6 +27,10 @@ class OutputFiles {
     void write(const Document& document, nlohmann::json report, const render::RenderOptions& options,
                LargeJson* large = nullptr);
 
+    // Throws InputError when one of the files would replace `input`, a file the run reads (the user's
+    // document, say), which a run must never overwrite: `what` names it in the sentence.
+    void refuseToReplace(const std::filesystem::path& input, const std::string& what) const;
+
     // One line per file, for the user, saying they hold `what` ("the design", say).
     std::string describe(const std::string& what) const;
 

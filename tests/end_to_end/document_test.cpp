@@ -343,4 +343,19 @@ TEST_F(Documents, BadDocumentsAreRefusedWithExitCode2AndNothingWritten) {
     EXPECT_FALSE(fs::exists(dir / "pages"));
 }
 
+TEST_F(Documents, AnOutNameThatWouldWriteOverTheDocumentIsRefusedAndTheDocumentKept) {
+    fs::path document = dir / "design.svg";
+    fs::copy_file(sample("tiles"), document);
+    const std::string before = testing_support::readText(document);
+    // Through another spelling of the same folder, too: the files are compared, not the names.
+    for (const fs::path& out : {dir / "design", dir / "." / "design"}) {
+        CommandOutcome run = runProgram("run --document " + shellQuoted(document) + " --out " + shellQuoted(out));
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("over the document"), std::string::npos) << run.output;
+        EXPECT_EQ(testing_support::readText(document), before);
+        EXPECT_FALSE(fs::exists(dir / "design.png"));
+        EXPECT_FALSE(fs::exists(dir / "design.json"));
+    }
+}
+
 }  // namespace
