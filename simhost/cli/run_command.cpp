@@ -75,6 +75,8 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
             actions.push_back(simhost::UserAction::parse("drag " + value));
         } else if (name == "--move") {
             actions.push_back(simhost::UserAction::parse("move " + value));
+        } else if (name == "--pan") {
+            actions.push_back(simhost::UserAction::parse("pan " + value));
         } else if (name == "--ok") {
             actions.push_back(simhost::UserAction::ok());
         } else if (name == "--cancel") {
@@ -356,6 +358,14 @@ void addRunCommand(CLI::App& app) {
     run->add_option("--move")
         ->type_name("DX,DY")
         ->description("Moves the dialog")
+        ->group(group)
+        ->take_all()
+        ->expected(1);
+    run->add_option("--pan")
+        ->type_name("X,Y")
+        ->description(
+            "Scrolls the document's view so that its centre is the artwork point X,Y (the drag buttons "
+            "read their points through the view)")
         ->group(group)
         ->take_all()
         ->expected(1);

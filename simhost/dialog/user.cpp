@@ -66,6 +66,12 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
+std::string floatText(float value) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 std::optional<uint32_t> parseModifiers(std::string_view text) {
     std::string digits = trim(text);
     int base = 10;
@@ -310,6 +316,14 @@ UserAction UserAction::throwWithSeed(uint64_t seed) {
     return action;
 }
 
+UserAction UserAction::pan(float h, float v) {
+    UserAction action;
+    action.kind = Kind::Pan;
+    action.centerH = h;
+    action.centerV = v;
+    return action;
+}
+
 UserAction UserAction::run(std::function<void(Dialog&)> code) {
     UserAction action;
     action.kind = Kind::Run;
@@ -352,6 +366,10 @@ std::string UserAction::describe() const {
             break;
         case Kind::Throw:
             out << "throw " << seed;
+            break;
+        case Kind::Pan:
+            // The shortest text that reads back as the same float, so that a written script replays exactly.
+            out << "pan " << floatText(centerH) << "," << floatText(centerV);
             break;
         case Kind::Run:
             return "run (code)";
@@ -444,6 +462,17 @@ UserAction UserAction::parse(std::string_view line) {
             throw fail("expected DX,DY, such as \"move 30,20\"");
         return move(point->h, point->v);
     }
+    if (verb == "pan") {
+        std::size_t comma = argument.find(',');
+        auto h = comma == std::string_view::npos ? std::nullopt : parseNumber(argument.substr(0, comma));
+        auto v = comma == std::string_view::npos ? std::nullopt : parseNumber(argument.substr(comma + 1));
+        if (!h || !v)
+            throw fail("expected the artwork point X,Y to centre the view on, such as \"pan 300,-120.5\"");
+        constexpr double kLargest = std::numeric_limits<float>::max();
+        if (std::abs(*h) > kLargest || std::abs(*v) > kLargest)
+            throw fail("the point lies beyond the document's reals");
+        return pan(static_cast<float>(*h), static_cast<float>(*v));
+    }
     if (verb == "page") {
         std::string name = trim(argument);
         if (name.empty())
@@ -461,8 +490,9 @@ UserAction UserAction::parse(std::string_view line) {
     }
     if (verb.empty())
         throw fail("the line is empty");
-    throw fail("\"" + shown(verb) +
-               "\" is not an action (press, ok, cancel, type, tick, untick, choose, drag, move, page, throw)");
+    throw fail(
+        "\"" + shown(verb) +
+        "\" is not an action (press, ok, cancel, type, tick, untick, choose, drag, move, page, throw, pan)");
 }
 
 void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
@@ -571,6 +601,12 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             if (Host::exists())
                 Host::current().random().reseed(seed);
             toolkit.notify(button, kADMUserChangedNotifier);
+            return;
+        }
+        case Kind::Pan: {
+            if (!Host::exists() || Host::current().document().views().empty())
+                throw HostError("cannot pan: the document has no view");
+            Host::current().document().views().front().center = AIRealPoint{centerH, centerV};
             return;
         }
         case Kind::Run:

@@ -27,14 +27,16 @@ class DialogToolkit;
 //   drag 164=120,80 modifiers=0x21
 //   move 30,20          page Settings
 //   throw 8461932836402452   (the host's random numbers start again from that seed; then "Tumble" is pressed)
+//   pan 300,-120.5      (the host's first document view scrolled so that its centre is that artwork point)
 struct UserAction {
-    enum class Kind { Press, Type, Tick, Choose, ChooseIndex, Drag, Move, Page, Throw, Run };
+    enum class Kind { Press, Type, Tick, Choose, ChooseIndex, Drag, Move, Page, Throw, Pan, Run };
 
     Kind kind = Kind::Press;
     int32_t item = 0;
-    std::string text;    // typed text, entry text, page name
-    int32_t number = 0;  // entry position; the tick state (0 or 1)
-    ADMPoint point{};    // drag: view point; move: dx, dy
+    std::string text;                // typed text, entry text, page name
+    int32_t number = 0;              // entry position; the tick state (0 or 1)
+    ADMPoint point{};                // drag: view point; move: dx, dy
+    float centerH = 0, centerV = 0;  // pan: the artwork point the view is centred on
     uint32_t modifiers = 0;
     uint64_t seed = 0;  // throw: the seed the host's random numbers start again from
     std::function<void(Dialog&)> code;
@@ -61,6 +63,10 @@ struct UserAction {
     // scripted series of numbers ends there), then the user presses "Tumble". From the same settings, the
     // same seed gives the same throw, so a script that holds the line remakes the throw that was taken.
     static UserAction throwWithSeed(uint64_t seed);
+    // Scrolls the document's first view, as a person does in the host's window while the dialog is open:
+    // its centre becomes that artwork point. Nothing is sent to the plug-in; the drag buttons read their
+    // points through the moved view from then on.
+    static UserAction pan(float h, float v);
     // Runs test or program code while the dialog is open (a look at the dialog, a picture of it).
     static UserAction run(std::function<void(Dialog&)> code);
 

@@ -505,6 +505,8 @@ int PlaygroundServer::bind() {
     if (impl_->port <= 0)
         throw HostError("cannot serve on " + impl_->options.host + " port " + std::to_string(impl_->options.port) +
                         ": the address is taken or not this machine's");
+    // A server that was killed could not remove the documents its sessions were given.
+    UploadFolder::removeLeftBehind(UploadFolder::base());
     return impl_->port;
 }
 

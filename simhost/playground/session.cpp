@@ -1,8 +1,11 @@
 #include "session.hpp"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 
@@ -30,12 +33,21 @@ std::string lastErrorLine(const std::string& output) {
 
 }  // namespace
 
-UploadFolder::UploadFolder() {
+std::filesystem::path UploadFolder::base() {
     std::error_code error;
     std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error)
-        base = "/tmp";
-    std::string pattern = (base / "tesselwright-upload-XXXXXX").string();
+    return error ? std::filesystem::path("/tmp") : base;
+}
+
+std::string UploadFolder::prefixOf(long pid) {
+    return "tesselwright-upload-" + std::to_string(pid) + "-";
+}
+
+UploadFolder::UploadFolder() {
+    const std::filesystem::path base = UploadFolder::base();
+    // The server's process number in the name says whose it is, should the server die before it can
+    // remove it (see removeLeftBehind).
+    std::string pattern = (base / (prefixOf(static_cast<long>(::getpid())) + "XXXXXX")).string();
     // mkdtemp makes it readable by this user only.
     if (::mkdtemp(pattern.data()) == nullptr)
         throw HostError("The session could not start: no folder could be made for the document in " +
@@ -46,6 +58,36 @@ UploadFolder::UploadFolder() {
 UploadFolder::~UploadFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::size_t UploadFolder::removeLeftBehind(const std::filesystem::path& base) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        // tesselwright-upload-PID-XXXXXX, as made above, and nothing else.
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "tesselwright-upload-";
+        if (!name.starts_with(prefix))
+            continue;
+        const char* digits = name.data() + prefix.size();
+        long pid = 0;
+        auto [end, bad] = std::from_chars(digits, name.data() + name.size(), pid);
+        if (bad != std::errc() || end == digits || pid <= 0 || *end != '-' ||
+            name.size() != static_cast<std::size_t>(end - name.data()) + 7)
+            continue;
+        // Another user's folder, a link or a file is not ours to remove, whatever its name.
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+            continue;
+        // Held while its server lives. A process of another user (EPERM) or a number taken again by a later
+        // process keeps the folder: left for longer is the safe side.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove_all(entry.path(), ignored) > 0 && !ignored)
+            ++removed;
+    }
+    return removed;
 }
 
 void UploadFolder::write(const std::string& name, const std::string& bytes) const {

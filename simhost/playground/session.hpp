@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,15 @@ class UploadFolder {
     const std::filesystem::path& path() const { return path_; }
     // Writes the file into the folder under `name` (a bare file name). Throws HostError when it cannot.
     void write(const std::string& name, const std::string& bytes) const;
+
+    // Where the folders are made: the system's folder for temporary files.
+    static std::filesystem::path base();
+    // The beginning of the names of the folders a server process makes.
+    static std::string prefixOf(long pid);
+    // Removes the folders in `base` that servers of this user left behind when they died without ending
+    // their sessions: only folders named as this class names them, owned by this user, whose server
+    // process no longer runs. Returns how many went.
+    static std::size_t removeLeftBehind(const std::filesystem::path& base);
 
   private:
     std::filesystem::path path_;

@@ -1,7 +1,10 @@
 #include "session_protocol.hpp"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace simhost::playground {
 
@@ -121,6 +124,18 @@ std::string text(const nlohmann::json& action, const char* name, const std::stri
     return out;
 }
 
+// A coordinate of the artwork, written as the shortest text that reads back as the same float.
+std::string artworkCoordinate(const nlohmann::json& action, const char* name, const std::string& kind) {
+    const nlohmann::json& value = field(action, name, kind);
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!value.is_number() || !(std::abs(value.get<double>()) <= kLargest))
+        throw HostError("\"" + std::string(name) + "\" of the action \"" + kind +
+                        "\" must be a number the document's reals hold");
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<float>(value.get<double>())).ptr;
+    return std::string(digits, end);
+}
+
 int64_t item(const nlohmann::json& action, const std::string& kind, const nlohmann::json& dialog) {
     int64_t id = wholeNumber(action, "item", kind, INT32_MIN, INT32_MAX);
     if (dialog.contains("items"))
@@ -168,6 +183,8 @@ std::string actionLine(const nlohmann::json& action, const nlohmann::json& dialo
                std::to_string(wholeNumber(action, "dy", kind, -kFarthestPoint, kFarthestPoint));
     if (kind == "page")
         return prefix + text(action, "name", kind);
+    if (kind == "pan")
+        return prefix + artworkCoordinate(action, "h", kind) + "," + artworkCoordinate(action, "v", kind);
     if (kind == "throw") {
         const std::string seed = text(action, "seed", kind);
         uint64_t value = 0;
@@ -183,7 +200,7 @@ std::string actionLine(const nlohmann::json& action, const nlohmann::json& dialo
         return kind;
     throw HostError(
         "there is no action \"" + text(action, "kind", "") +
-        "\"; the actions are press, type, tick, untick, choose, drag, move, page, throw, ok and cancel");
+        "\"; the actions are press, type, tick, untick, choose, drag, move, page, throw, pan, ok and cancel");
 }
 
 std::optional<int> sheetCommandCount(std::string_view line) {

@@ -49,7 +49,8 @@ namespace simhost::playground {
 // HostError with a sentence for anything else (an unknown kind or item, a missing or unfit field, text
 // with line breaks). Kinds: press, type, tick, untick, choose (by "index" or "text"), drag ("h", "v" and
 // optionally "button": false for a tracking event without the mouse button down), move ("dx", "dy"),
-// page ("name"), throw ("seed": a whole number, or its digits as text, as a sheet gives it), ok, cancel.
+// page ("name"), throw ("seed": a whole number, or its digits as text, as a sheet gives it),
+// pan ("h", "v": the artwork point the document's view is to be centred on), ok, cancel.
 std::string actionLine(const nlohmann::json& action, const nlohmann::json& dialog);
 
 }  // namespace simhost::playground

@@ -2,8 +2,8 @@
 // chromium through playwright-core, and a person's session played through it: the Front page's items,
 // Tumble changing the preview, a repeat count typed, a blend mode chosen, a drag button dragged over the
 // document, pages switched, OK and the SVG taken home. Then what people do besides: the keyboard, reloading
-// and leaving, a session that ends under the page, a phone with touch, and their own SVG by the file
-// picker and by dropping it on the view.
+// and leaving, a session that ends under the page, a phone with touch, their own SVG by the file
+// picker and by dropping it on the view, and panning the view.
 //
 // TESSELWRIGHT_BIN names the program; SCREENSHOT, when set, is where a picture of the page is written.
 // Exits 77 (CTest's "skipped") with a line saying why when chromium cannot start here.
@@ -189,6 +189,54 @@ async function aPhoneWithTouch(_, context) {
   await phone.close();
 }
 
+// Panning the view: dragging the picture with the mouse, the arrow keys on it, and a finger. Each pan is
+// a line of the script, and the server's view is centred where the line says.
+async function panningTheView(page) {
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  const centre = async () => (await serverState(page)).document.view.center;
+  const pans = async () => ((await scriptOf(page)).match(/^pan .*$/gm) || []);
+  const panned = async (count) => {
+    await waitUntil(page, count + " pans in the script", async () => (await pans()).length === count);
+    const [h, v] = (await pans())[count - 1].slice(4).split(",").map(Number);
+    // The session answers in order: once the line is listed, the view holds it.
+    assert.deepEqual(await centre(), [h, v], "the view is centred where the script's line says");
+    return [h, v];
+  };
+  assert.deepEqual(await centre(), [250, 250]);
+
+  // The picture dragged 100 pixels left and 50 down shows what lies right of and above the old centre.
+  const view = await page.locator("#document").boundingBox();
+  await page.mouse.move(view.x + view.width / 2, view.y + view.height / 2);
+  await page.mouse.down();
+  for (let step = 1; step <= 5; ++step)
+    await page.mouse.move(view.x + view.width / 2 - 20 * step, view.y + view.height / 2 + 10 * step);
+  await page.mouse.up();
+  const scale = 800 / view.width;
+  const [h, v] = await panned(1);
+  assert.ok(Math.abs(h - (250 + 100 * scale)) <= 1 && Math.abs(v - (250 + 50 * scale)) <= 1, `moved to ${h},${v}`);
+  await waitUntil(page, "the view's line says so",
+                  async () => (await page.locator("#view-info").textContent()).includes(h.toFixed(1)));
+  await waitUntil(page, "the server's picture in place of the moved one",
+                  async () => (await page.locator("#document").evaluate((image) => image.style.transform)) === "");
+
+  // Left arrow: the picture moves 50 view pixels right, so the centre 50 points left at zoom 1.
+  await page.locator("#view").focus();
+  await page.keyboard.press("ArrowLeft");
+  const [h2, v2] = await panned(2);
+  assert.equal(h2, Math.round((h - 50) * 100) / 100);
+  assert.equal(v2, v);
+
+  // A finger: the picture dragged 60 pixels up shows what lies below.
+  const touch = (type, y) => page.dispatchEvent("#document", type, { pointerId: 11, pointerType: "touch", isPrimary: true,
+    button: 0, clientX: view.x + 100, clientY: y, bubbles: true });
+  await touch("pointerdown", view.y + 200);
+  await touch("pointermove", view.y + 170);
+  await touch("pointerup", view.y + 140);
+  const [h3, v3] = await panned(3);
+  assert.equal(h3, h2);
+  assert.ok(Math.abs(v3 - (v2 - 60 * scale)) <= 1, `a finger moved it to ${h3},${v3}`);
+}
+
 // The person's own SVG: by the file picker, by dropping it on the view, and one that is refused.
 async function ownDocuments(page) {
   await itemOf(page, 8).waitFor({ state: "visible" });
@@ -332,7 +380,7 @@ try {
   await context.close();
 
   for (const scenario of [keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments,
-                          aSheetOfThrows]) {
+                          aSheetOfThrows, panningTheView]) {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
     const errors = [];

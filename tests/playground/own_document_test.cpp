@@ -2,9 +2,14 @@
 // cannot be used is a sentence naming it, and nothing sent is kept after the session ends.
 #include "playground_fixture.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include "playground/session.hpp"
 
 namespace playground_tests {
 namespace {
@@ -113,6 +118,63 @@ TEST_F(OwnDocumentTest, AFileThatCannotBeUsedIsASentenceNamingItAndNothingIsKept
                                    "\r\nContent-Type: image/svg+xml\r\nContent-Length: 40000000\r\n\r\n<svg");
     EXPECT_EQ(busy.rfind("HTTP/1.1 503", 0), 0u) << busy.substr(0, 200);
     EXPECT_NE(busy.find("busy"), std::string::npos) << busy;
+}
+
+// The number of a process that has ended.
+long endedProcess() {
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A server killed with sessions on documents leaves their folders: the next server to start removes those
+// of its own kind whose server has gone, and nothing else.
+TEST(UploadsLeftBehind, OnlyOurOwnFoldersOfServersThatAreGoneAreRemoved) {
+    using simhost::playground::UploadFolder;
+    const fs::path base = fs::temp_directory_path() / ("uploads-left-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "elsewhere");
+    const long gone = endedProcess();
+    auto folder = [&](const std::string& name) {
+        fs::create_directories(base / name);
+        std::ofstream(base / name / "tiles.svg") << "<svg/>";
+        return base / name;
+    };
+    const fs::path orphan = folder(UploadFolder::prefixOf(gone) + "Ab12Cd");
+    const std::vector<fs::path> kept{
+        folder(UploadFolder::prefixOf(::getpid()) + "Ab12Cd"),  // its server still runs
+        folder(UploadFolder::prefixOf(1) + "Ab12Cd"),           // a process that runs, whoever's it is
+        folder("tesselwright-upload-Ab12Cd"),                   // no server's number in the name
+        folder(UploadFolder::prefixOf(gone) + "Ab12Cd-mine"),   // not a name a server makes
+        folder("other-upload-" + std::to_string(gone) + "-Ab12Cd"),
+    };
+    std::ofstream(base / (UploadFolder::prefixOf(gone) + "File12")) << "a file";
+    fs::create_directory_symlink(base / "elsewhere", base / (UploadFolder::prefixOf(gone) + "Link12"));
+
+    EXPECT_EQ(UploadFolder::removeLeftBehind(base), 1u);
+    EXPECT_FALSE(fs::exists(orphan));
+    for (const fs::path& path : kept)
+        EXPECT_TRUE(fs::exists(path / "tiles.svg")) << path;
+    EXPECT_TRUE(fs::exists(base / (UploadFolder::prefixOf(gone) + "File12")));
+    EXPECT_TRUE(fs::is_symlink(base / (UploadFolder::prefixOf(gone) + "Link12")));
+    EXPECT_TRUE(fs::exists(base / "elsewhere"));
+    EXPECT_EQ(UploadFolder::removeLeftBehind(base / "missing"), 0u) << "a base that is not there is no error";
+    fs::remove_all(base);
+}
+
+// The server does it as it starts, in the folder its sessions use.
+TEST_F(OwnDocumentTest, AStartingServerRemovesTheFoldersAKilledServerLeft) {
+    stop();
+    server_.reset();
+    const fs::path orphan = simhost::playground::UploadFolder::base() /
+                            (simhost::playground::UploadFolder::prefixOf(endedProcess()) + "Zz9Yy8");
+    fs::create_directories(orphan);
+    std::ofstream(orphan / "tiles.svg") << "<svg/>";
+    start(realWorkers());
+    EXPECT_FALSE(fs::exists(orphan));
+    fs::remove_all(orphan);
 }
 
 }  // namespace

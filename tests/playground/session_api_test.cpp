@@ -220,6 +220,46 @@ TEST_F(SessionApiTest, ASheetOfThrowsChangesNothingAndATakenThrowIsTheOneShown) 
         EXPECT_EQ(post("/api/sessions/" + session + "/sheet", body).status, 400) << body;
 }
 
+// A pan scrolls the host's view: the picture follows, the drag buttons read through the moved view, and
+// the Actions list replays the pan where it happened (a drag before it and one after it read different
+// centres).
+TEST_F(SessionApiTest, APanMovesTheViewsCentreForTheDragsAfterItAndReplays) {
+    std::string session = newSession();
+    Answer before = act(session, {{"kind", "drag"}, {"item", 160}, {"h", 500}, {"v", 300}});
+    EXPECT_EQ(item(before, 10)["value"], 350.0) << "view point (500, 300) is 100 points right of (250, 250)";
+
+    Answer panned = act(session, {{"kind", "pan"}, {"h", 400.5}, {"v", 100}});
+    ASSERT_EQ(panned.status, 200) << panned.text;
+    EXPECT_EQ(panned.body["document"]["view"]["center"], nlohmann::json::array({400.5, 100.0}));
+    EXPECT_NE(panned.body["document"]["svg"], before.body["document"]["svg"])
+        << "the picture shows the new window";
+    EXPECT_EQ(item(panned, 10)["value"], 350.0) << "a pan tells the plug-in nothing";
+
+    Answer after = act(session, {{"kind", "drag"}, {"item", 161}, {"h", 400}, {"v", 200}});
+    EXPECT_EQ(item(after, 11)["value"], 200.0) << "view point (400, 200) is 100 points above the new centre";
+    EXPECT_EQ(act(session, {{"kind", "press"}, {"item", 1}}).status, 200);
+    Answer done = get("/api/sessions/" + session);
+    ASSERT_EQ(done.body["phase"], "ok");
+    EXPECT_EQ(done.body["actions"],
+              nlohmann::json::array({"drag 160=500,300", "pan 400.5,100", "drag 161=400,200", "ok"}));
+
+    auto folder = std::filesystem::temp_directory_path() / ("playground-pan-" + session);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream script(folder / "session.txt");
+        for (const auto& line : done.body["actions"])
+            script << line.get<std::string>() << "\n";
+    }
+    auto outcome = testing_support::runCommand(
+        testing_support::tesselwrightProgram().string() + " run --seed " + done.body["seed"].get<std::string>() +
+        " --script " + (folder / "session.txt").string() + " --out " + (folder / "replay").string());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::ifstream replayed(folder / "replay.svg");
+    std::string replayedSvg((std::istreambuf_iterator<char>(replayed)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(replayedSvg, get("/api/sessions/" + session + "/result.svg").text);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SessionApiTest, CancelRestoresTheDocumentAndOffersNoResult) {
     std::string session = newSession();
     std::string opened = get("/api/sessions/" + session).body["document"]["svg"];

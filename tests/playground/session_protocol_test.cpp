@@ -25,6 +25,8 @@ TEST(ActionLine, EachActionBecomesTheScriptLineThatReplaysIt) {
         {{{"kind", "page"}, {"name", "Settings"}}, "page Settings"},
         {{{"kind", "throw"}, {"seed", "8461932836402452"}}, "throw 8461932836402452"},
         {{{"kind", "throw"}, {"seed", 12}}, "throw 12"},
+        {{{"kind", "pan"}, {"h", 400.25}, {"v", -12}}, "pan 400.25,-12"},
+        {{{"kind", "pan"}, {"h", 0.1}, {"v", 1e6}}, "pan 0.1,1000000"},
         {{{"kind", "ok"}}, "ok"},
         {{{"kind", "cancel"}}, "cancel"},
     };
@@ -50,6 +52,9 @@ TEST(ActionLine, AnythingElseIsASentence) {
         {{{"kind", "throw"}, {"seed", -1}}, "whole number from 0"},
         {{{"kind", "throw"}, {"seed", "12 ok"}}, "whole number from 0"},
         {{{"kind", "throw"}, {"seed", "18446744073709551616"}}, "whole number from 0"},
+        {{{"kind", "pan"}, {"h", 1}}, "needs \"v\""},
+        {{{"kind", "pan"}, {"h", "1"}, {"v", 0}}, "reals hold"},
+        {{{"kind", "pan"}, {"h", 1e39}, {"v", 0}}, "reals hold"},
     };
     for (const auto& [action, part] : cases) {
         try {

@@ -85,7 +85,8 @@ TEST(ParseErrorTest, NamesTheLineAndWhatIsWrong) {
           Case{"choose 90#x", "not an entry position"}, Case{"drag 164=120", "not a point"},
           Case{"drag 164=1,2 shift", "modifiers=BITS"}, Case{"move 30", "DX,DY"}, Case{"page", "no page name"},
           Case{"ok now", "takes nothing"}, Case{"throw", "expected a seed"}, Case{"throw -3", "expected a seed"},
-          Case{"throw 18446744073709551616", "expected a seed"}}) {
+          Case{"throw 18446744073709551616", "expected a seed"}, Case{"pan 30", "X,Y"}, Case{"pan 1,north", "X,Y"},
+          Case{"pan 1e39,0", "beyond the document's reals"}}) {
         try {
             UserAction::parse(c.line);
             ADD_FAILURE() << "\"" << c.line << "\" was read";
@@ -93,6 +94,28 @@ TEST(ParseErrorTest, NamesTheLineAndWhatIsWrong) {
             EXPECT_THAT(error.what(), HasSubstr("\"" + std::string(c.line) + "\"")) << c.line;
             EXPECT_THAT(error.what(), HasSubstr(c.why)) << c.line;
         }
+    }
+}
+
+// A pan's point is a pair of reals: written back as the shortest text that reads as the same floats, so a
+// written script replays the very centre the session had.
+TEST(PanLineTest, ReadsTheCentreAndWritesItBackExactly) {
+    struct Case {
+        const char* line;
+        float h, v;
+        const char* described;
+    };
+    for (const Case& c : {Case{"pan 300,-120.5", 300.0f, -120.5f, "pan 300,-120.5"},
+                          Case{"pan  0.1 , 2e3", 0.1f, 2000.0f, "pan 0.1,2000"},
+                          Case{"pan 123.456789,0", 123.456789f, 0.0f, "pan 123.45679,0"}}) {
+        UserAction action = UserAction::parse(c.line);
+        EXPECT_EQ(action.kind, Kind::Pan) << c.line;
+        EXPECT_EQ(action.centerH, c.h) << c.line;
+        EXPECT_EQ(action.centerV, c.v) << c.line;
+        EXPECT_EQ(action.describe(), c.described);
+        UserAction again = UserAction::parse(action.describe());
+        EXPECT_EQ(again.centerH, action.centerH) << c.line;
+        EXPECT_EQ(again.centerV, action.centerV) << c.line;
     }
 }
 
@@ -348,6 +371,24 @@ TEST_F(UserTest, MoveMovesTheDialogAndStopsAtTheEndsOfTheRange) {
     EXPECT_EQ(dialog->bounds().top, kLeast);
     EXPECT_EQ(dialog->width(), width);
     EXPECT_EQ(dialog->height(), height);
+}
+
+// A pan scrolls the host's first view between the user's other actions and tells the dialog nothing.
+TEST_F(UserTest, PanMovesTheFirstViewsCentreAndNotifiesNoItem) {
+    host.document().addView(400, 300, 2.0f, {10.0f, 20.0f});
+    AIRealPoint seen{};
+    run({UserAction::pan(-75.5f, 1e6f),
+         UserAction::run([&](Dialog&) { seen = host.document().views().front().center; })});
+    EXPECT_EQ(seen.h, -75.5f);
+    EXPECT_EQ(seen.v, 1e6f);
+    EXPECT_EQ(host.document().views().front().zoom, 1.0f) << "the zoom stays";
+    EXPECT_EQ(host.document().views().back().center.h, 10.0f) << "only the first view moves";
+    EXPECT_THAT(g_notified, ElementsAre(1));
+
+    host.document().removeViews();
+    EXPECT_EQ(run({UserAction::pan(1, 2)}), 2) << "a host without a view cannot pan";
+    ASSERT_FALSE(host.failures().empty());
+    EXPECT_THAT(host.failures().back(), HasSubstr("cannot pan: the document has no view"));
 }
 
 TEST_F(UserTest, ObserversSeeTheOpeningAndEveryAction) {

@@ -3,7 +3,8 @@
 // answer replaces what the page shows, so the page never shows anything the toolkit does not hold.
 //
 // Sections: talking to the server · sessions (start, own document, still-here, end) · showing a state ·
-// the dialog's controls · the document view and drags · moving the dialog · keyboard · page set-up.
+// the dialog's controls · the document view and drags · panning the view · moving the dialog · keyboard ·
+// page set-up.
 "use strict";
 
 const page = {
@@ -528,6 +529,79 @@ function endDrag(event) {
 }
 document.addEventListener("pointerup", endDrag);
 document.addEventListener("pointercancel", endDrag);
+
+// ---- panning the view -------------------------------------------------------------------------------------
+
+// The view is the host's document window: panning scrolls it, so its centre moves. Each pan is an action
+// like any other, so the Actions panel's script replays it, and the drag buttons read their points
+// through the moved view from then on.
+const kPanStep = 50;  // view pixels an arrow key moves the picture; ten times as far with Shift
+
+// Moves the picture by (dx, dy) view pixels, counted from wherever earlier pans have left the centre by
+// the time this one goes out.
+function panBy(dx, dy) {
+  page.queue = page.queue.then(() => {
+    const view = page.state && page.state.document && page.state.document.view;
+    if (!view || !view.center) return;
+    const zoom = Number(view.zoom) || 1;
+    // Artwork y points up, view pixels count down.
+    const h = Math.round((view.center[0] - dx / zoom) * 100) / 100;
+    const v = Math.round((view.center[1] + dy / zoom) * 100) / 100;
+    return perform({ kind: "pan", h, v });
+  });
+  return page.queue;
+}
+
+(function panTheView() {
+  const area = $("view");
+  const image = $("document");
+  let start = null;
+  // The picture follows the pointer at once; the server's picture of the moved view then replaces it.
+  image.addEventListener("load", () => { if (!start) image.style.transform = ""; });
+  area.addEventListener("pointerdown", (event) => {
+    // The primary or middle button, a pen or a finger; a drag button's own drag never begins here.
+    if (page.drag || !page.state || page.state.phase !== "open" || event.button > 1) return;
+    event.preventDefault();
+    area.focus({ preventScroll: true });
+    start = { x: event.clientX, y: event.clientY, pointer: event.pointerId };
+    // The pan follows the pointer off the view; a pointer that is already gone cannot be held.
+    try { area.setPointerCapture(event.pointerId); } catch (e) { /* followed while over the view */ }
+    area.classList.add("panning");
+  });
+  area.addEventListener("pointermove", (event) => {
+    if (!start || event.pointerId !== start.pointer) return;
+    image.style.transform = "translate(" + (event.clientX - start.x) + "px," + (event.clientY - start.y) + "px)";
+  });
+  const end = (event) => {
+    if (!start || event.pointerId !== start.pointer) return;
+    const rect = image.getBoundingClientRect();
+    // The picture may be shown smaller than the view is wide (a phone): count in the view's own pixels.
+    const scale = rect.width > 0 ? image.width / rect.width : 1;
+    const dx = Math.round((event.clientX - start.x) * scale), dy = Math.round((event.clientY - start.y) * scale);
+    start = null;
+    area.classList.remove("panning");
+    if (event.type !== "pointerup" || (dx === 0 && dy === 0)) {
+      image.style.transform = "";
+      return;
+    }
+    const before = page.state && page.state.document && page.state.document.svg;
+    panBy(dx, dy).then(() => {
+      // Refused, or the session ended: no new picture comes to take the shifted one's place.
+      if (!page.state || !page.state.document || page.state.document.svg === before) image.style.transform = "";
+    });
+  };
+  area.addEventListener("pointerup", end);
+  area.addEventListener("pointercancel", end);
+  // The middle button's own scrolling would fight the pan.
+  area.addEventListener("mousedown", (event) => { if (event.button === 1) event.preventDefault(); });
+  area.addEventListener("keydown", (event) => {
+    const steps = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] }[event.key];
+    if (!steps || !page.state || page.state.phase !== "open") return;
+    event.preventDefault();
+    const step = event.shiftKey ? 10 * kPanStep : kPanStep;
+    panBy(steps[0] * step, steps[1] * step);
+  });
+})();
 
 // ---- moving the dialog ------------------------------------------------------------------------------------
 
