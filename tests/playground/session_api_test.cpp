@@ -17,6 +17,26 @@ namespace {
 class SessionApiTest : public PlaygroundTest {
   protected:
     void SetUp() override { start(realWorkers()); }
+
+    // The SVG `tesselwright run` makes from a finished session's seed and actions, as its Actions panel
+    // says to replay it.
+    std::string replayed(const std::string& session, const nlohmann::json& state) {
+        auto folder = std::filesystem::temp_directory_path() / ("playground-replay-" + session);
+        std::filesystem::create_directories(folder);
+        {
+            std::ofstream script(folder / "session.txt");
+            for (const auto& line : state["actions"])
+                script << line.get<std::string>() << "\n";
+        }
+        auto outcome = testing_support::runCommand(
+            testing_support::tesselwrightProgram().string() + " run --seed " + state["seed"].get<std::string>() +
+            " --script " + (folder / "session.txt").string() + " --out " + (folder / "replay").string());
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        std::ifstream file(folder / "replay.svg");
+        std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::filesystem::remove_all(folder);
+        return svg;
+    }
 };
 
 TEST_F(SessionApiTest, ANewSessionShowsTheFrontPageAndTheDocumentThroughItsView) {
@@ -164,21 +184,7 @@ TEST_F(SessionApiTest, TheActionsListReplaysWithRunScriptToTheSameDesign) {
     Answer done = get("/api/sessions/" + session);
     ASSERT_EQ(done.body["phase"], "ok");
 
-    auto folder = std::filesystem::temp_directory_path() / ("playground-replay-" + session);
-    std::filesystem::create_directories(folder);
-    {
-        std::ofstream script(folder / "session.txt");
-        for (const auto& line : done.body["actions"])
-            script << line.get<std::string>() << "\n";
-    }
-    auto outcome = testing_support::runCommand(
-        testing_support::tesselwrightProgram().string() + " run --seed " + done.body["seed"].get<std::string>() +
-        " --script " + (folder / "session.txt").string() + " --out " + (folder / "replay").string());
-    ASSERT_EQ(outcome.status, 0) << outcome.output;
-    std::ifstream replayed(folder / "replay.svg");
-    std::string replayedSvg((std::istreambuf_iterator<char>(replayed)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(replayedSvg, get("/api/sessions/" + session + "/result.svg").text);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(replayed(session, done.body), get("/api/sessions/" + session + "/result.svg").text);
 }
 
 // A sheet changes nothing in the session; taking one of its throws makes that very throw there.
@@ -243,21 +249,7 @@ TEST_F(SessionApiTest, APanMovesTheViewsCentreForTheDragsAfterItAndReplays) {
     EXPECT_EQ(done.body["actions"],
               nlohmann::json::array({"drag 160=500,300", "pan 400.5,100", "drag 161=400,200", "ok"}));
 
-    auto folder = std::filesystem::temp_directory_path() / ("playground-pan-" + session);
-    std::filesystem::create_directories(folder);
-    {
-        std::ofstream script(folder / "session.txt");
-        for (const auto& line : done.body["actions"])
-            script << line.get<std::string>() << "\n";
-    }
-    auto outcome = testing_support::runCommand(
-        testing_support::tesselwrightProgram().string() + " run --seed " + done.body["seed"].get<std::string>() +
-        " --script " + (folder / "session.txt").string() + " --out " + (folder / "replay").string());
-    ASSERT_EQ(outcome.status, 0) << outcome.output;
-    std::ifstream replayed(folder / "replay.svg");
-    std::string replayedSvg((std::istreambuf_iterator<char>(replayed)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(replayedSvg, get("/api/sessions/" + session + "/result.svg").text);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(replayed(session, done.body), get("/api/sessions/" + session + "/result.svg").text);
 }
 
 TEST_F(SessionApiTest, CancelRestoresTheDocumentAndOffersNoResult) {
