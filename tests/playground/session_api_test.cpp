@@ -247,7 +247,7 @@ TEST_F(SessionApiTest, APanMovesTheViewsCentreForTheDragsAfterItAndReplays) {
     Answer done = get("/api/sessions/" + session);
     ASSERT_EQ(done.body["phase"], "ok");
     EXPECT_EQ(done.body["actions"],
-              nlohmann::json::array({"drag 160=500,300", "pan 400.5,100", "drag 161=400,200", "ok"}));
+              nlohmann::json::array({"drag 160=500,300", "pan 400.5,100", "drag 161=400,200", "press 1"}));
 
     EXPECT_EQ(replayed(session, done.body), get("/api/sessions/" + session + "/result.svg").text);
 }

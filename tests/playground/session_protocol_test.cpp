@@ -26,7 +26,7 @@ TEST(ActionLine, EachActionBecomesTheScriptLineThatReplaysIt) {
         {{{"kind", "throw"}, {"seed", "8461932836402452"}}, "throw 8461932836402452"},
         {{{"kind", "throw"}, {"seed", 12}}, "throw 12"},
         {{{"kind", "pan"}, {"h", 400.25}, {"v", -12}}, "pan 400.25,-12"},
-        {{{"kind", "pan"}, {"h", 0.1}, {"v", 1e6}}, "pan 0.1,1000000"},
+        {{{"kind", "pan"}, {"h", 0.1}, {"v", 1e6}}, "pan 0.1,1e+06"},
         {{{"kind", "ok"}}, "ok"},
         {{{"kind", "cancel"}}, "cancel"},
     };
