@@ -3,8 +3,8 @@
 // random points. Three steps are timed apart:
 //
 // - Read: the SVG text, already in memory, read into a document.
-// - Design: the plug-in designs on that document with its defaults (Get Parameters, the user presses OK,
-//   Go), as `tesselwright run --document` does.
+// - Design: the plug-in designs on that document with its defaults (Get Parameters, whose dialog draws its
+//   preview and is closed with OK, then Go), as `tesselwright run --document` does.
 // - Report: the run's report written item by item, as the command line writes it, to a stream that keeps
 //   nothing (its bytes are counted).
 //
@@ -84,7 +84,7 @@ void BM_ReadLargeDocument(benchmark::State& state) {
     setCounters(state, text);
 }
 
-// A host with the document read and the plug-in started, its dialog to be closed with OK.
+// A host with the document read and the plug-in started.
 struct DesignSession {
     explicit DesignSession(const std::string& text) {
         host.document() = simhost::svg::readSvgText(text, "bench.svg").document;
@@ -92,9 +92,15 @@ struct DesignSession {
         host.loadPlugin(TESSELWRIGHT_PLUGIN_PATH);
         if (host.startup() != kNoErr)
             throw simhost::HostError("the plug-in did not start");
+    }
+    // The settings dialog (its preview drawn on the document, then OK) and Go, as `run` sends them. Go keeps
+    // the dialog's preview as the design, so the two together are what designing costs. True when a design
+    // was added to the art.
+    bool design() {
+        const std::size_t before = host.document().topLevelArt().size();
         host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::ok()});
-        if (host.getParameters() != kNoErr)
-            throw simhost::HostError("the settings dialog was not closed with OK");
+        return host.getParameters() == kNoErr && host.go() == kNoErr &&
+               host.document().topLevelArt().size() > before;
     }
     simhost::Host host;
 };
@@ -104,10 +110,9 @@ void BM_DesignOnLargeDocument(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<DesignSession>(text);
-        const std::size_t before = session->host.document().topLevelArt().size();
         state.ResumeTiming();
-        if (session->host.go() != kNoErr || session->host.document().topLevelArt().size() <= before) {
-            state.SkipWithError("Go made no design");
+        if (!session->design()) {
+            state.SkipWithError("the plug-in made no design");
             break;
         }
         state.PauseTiming();
@@ -137,7 +142,10 @@ void BM_ReportOnLargeDocument(benchmark::State& state) {
     const std::string text = largeDocument(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)));
     DesignSession session(text);
     const simhost::DocumentBefore before = simhost::rememberBefore(session.host.document());
-    session.host.go();
+    if (!session.design()) {
+        state.SkipWithError("the plug-in made no design");
+        return;
+    }
     std::size_t bytes = 0;
     for (auto _ : state) {
         simhost::LargeJson large;
