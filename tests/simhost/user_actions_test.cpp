@@ -10,6 +10,7 @@
 #include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "document/document.hpp"
 #include "resources/resource_set.hpp"
 
 namespace {
