@@ -84,11 +84,14 @@ LONG WINAPI stopAtException(EXCEPTION_POINTERS* exception) {
 }
 #endif
 
+// A sanitizer build leaves crashes to the sanitizer, whose report says more than this sentence could.
+#if defined(_WIN32) || !SIMHOST_ADDRESS_SANITIZER
 void stopAtSignal(int signal) {
     sayStopped(signal == SIGABRT ? "(it aborted)" : "(it crashed)");
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+#endif
 
 void stopAtCrashes() {
     static bool installed = false;
