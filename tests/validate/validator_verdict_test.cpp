@@ -182,7 +182,14 @@ TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
         {"keeps_preview_flag",
          "flow:again",
          {"the flow sent Go on a record 2 times but the plug-in made 1 new pieces"}},
-        {"go_trusts_record", "flow:go-first", {"the case's process crashed"}},
+        // The sanitizers see the missing record before the processor does, and end the case with their report.
+        {"go_trusts_record",
+         "flow:go-first",
+#if !SIMHOST_ADDRESS_SANITIZER
+         {"the case's process crashed"}},
+#else
+         {"runtime error: member access within null pointer"}},
+#endif
         {"recreates_record",
          "flow:again",
          {"Get Parameters put a new parameters handle in place of the record the host gave it"}},
