@@ -20,11 +20,13 @@ std::string sample(const std::string& name) {
     return testing_support::readText(fs::path(TESSELWRIGHT_SOURCE_DIR) / "samples" / name);
 }
 
-// The folders sessions keep documents in, as they are now.
+// The folders this test's server keeps documents in, as they are now. Only its own: tests running beside it
+// start servers of their own, whose folders come and go in the same place.
 std::set<fs::path> uploadFolders() {
+    const std::string ours = simhost::playground::UploadFolder::prefixOf(static_cast<long>(::getpid()));
     std::set<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        if (entry.path().filename().string().starts_with("tesselwright-upload-"))
+    for (const auto& entry : fs::directory_iterator(simhost::playground::UploadFolder::base()))
+        if (entry.path().filename().string().starts_with(ours))
             found.insert(entry.path());
     return found;
 }
