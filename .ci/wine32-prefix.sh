@@ -5,11 +5,11 @@
 # kernel32.dll"). $2 is the calling check's name, for the message when something is missing.
 wine=/usr/lib/wine/wine
 if [ ! -x "$wine" ] || ! file -b "$wine" | grep -q "Intel 80386"; then
-    echo "$2: the 32-bit wine is not installed (run scripts/setup.sh test)" >&2
+    echo "$2: the 32-bit wine is not installed (run scripts/setup.sh)" >&2
     exit 1
 fi
 if ! grep -qs "^enabled" /proc/sys/fs/binfmt_misc/tesselwright-i386 /proc/sys/fs/binfmt_misc/qemu-i386; then
-    echo "$2: 32-bit programs cannot run here: qemu-i386 is not registered with binfmt_misc (run scripts/setup.sh test)" >&2
+    echo "$2: 32-bit programs cannot run here: qemu-i386 is not registered with binfmt_misc (run scripts/setup.sh)" >&2
     exit 1
 fi
 mkdir -p "$1"

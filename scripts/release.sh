@@ -2,7 +2,7 @@
 # Builds the downloads and writes them into dist/:
 #   Tesselwright-<version>-win32.zip               the shippable Vrom_Tesselwright.aip and INSTALL.txt
 #   tesselwright-<version>-linux-x86_64.tar.gz     the stand-in host and the Linux plug-in
-# The version is the project's, in CMakeLists.txt. Run scripts/setup.sh test first on a fresh machine
+# The version is the project's, in CMakeLists.txt. Run scripts/setup.sh first on a fresh machine
 # (the win32 toolchain is not part of the main job's set-up).
 set -euo pipefail
 cd "$(dirname "$0")/.."
