@@ -7,9 +7,10 @@
 
 #include <CLI/CLI.hpp>
 
-namespace simhost {
-class Host;
-}
+#include "core/host.hpp"
+#include "dialog/user.hpp"
+#include "render/render.hpp"
+#include "report/run_report.hpp"
 
 namespace tesselwright_cli {
 
@@ -45,6 +46,36 @@ void addDocumentOptions(CLI::App& command, DocumentOptions& options);
 // Reads the file into the host's document and prints one line per kind of thing left out on stderr;
 // throws simhost::InputError (exit code 2) for a file that cannot be used. Nothing to do without --document.
 void loadDocument(simhost::Host& host, const DocumentOptions& options);
+
+// What `tesselwright run` is told on its command line.
+struct RunOptions {
+    std::filesystem::path plugin;
+    std::string out = "out/tesselwright";
+    std::optional<uint64_t> seed;
+    std::optional<std::filesystem::path> randomFile;
+    std::vector<std::string> assignments;
+    std::optional<std::filesystem::path> framesDir;
+    int size = 1000;
+    std::vector<simhost::UserAction> actions;
+    DocumentOptions document;
+};
+
+// The filter as `tesselwright run` runs it, up to its files: the document loaded, the plug-in started, the
+// record's fields set, the settings dialog operated by the actions, Go, Shutdown. `explore` makes each throw
+// with it, so that the throw's command remakes the throw.
+struct FilterRun {
+    std::unique_ptr<simhost::Host> host;
+    simhost::DocumentBefore before;
+    uint64_t seed = 0;
+    ASErr started = kNoErr;
+    ASErr parameters = kCanceledErr;
+    ASErr went = kNoErr;
+    bool ran = false;  // Go was sent
+};
+// Throws HostError with what the host saw go wrong, as `run` reports it.
+FilterRun runTheFilter(const RunOptions& options);
+// The pictures' size and the rest of what the run's pictures are drawn with.
+simhost::render::RenderOptions renderOptions(const RunOptions& options);
 
 // A host's random seed as people give it: a whole number from 0 to 18446744073709551615.
 CLI::Validator seedCheck();

@@ -21,6 +21,7 @@
 #include "explore/throws.hpp"
 #include "process/child_process.hpp"
 #include "render/render.hpp"
+#include "report/parameter_record.hpp"
 
 namespace tesselwright_cli {
 
@@ -158,25 +159,43 @@ class ProgressLine {
     Clock::time_point shown_{};
 };
 
-// In the order a reader wants them: the sheet's seed, then each throw's number, seed, command and record.
-// A throw's `tesselwright run`: where the system can fork, a copy of this process runs the command as
-// main() would, sparing each throw the program's start; elsewhere the program starts again.
-simhost::ChildProcess startRun(const std::vector<std::string>& arguments) {
-    if constexpr (simhost::ChildProcess::canFork()) {
-        std::cout.flush();
-        return simhost::ChildProcess::fork([&arguments] {
-            std::vector<const char*> argv{"tesselwright"};
-            for (const std::string& word : arguments)
-                argv.push_back(word.c_str());
-            // What the run says about its files is this command's to say.
-            std::cout.rdbuf(nullptr);
-            return runTesselwright(static_cast<int>(argv.size()), argv.data());
-        });
-    } else {
-        return simhost::ChildProcess::start(simhost::currentProgram(), arguments);
+// A throw made here as its command (`tesselwright run ... --tumble --seed S`) makes it, through the run's own
+// filter and writers, so that the command remakes its files byte for byte. Its picture goes into the sheet
+// straight away.
+nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::ThrowOutcome& toMake,
+                         const simhost::explore::SheetPicture& sheet) {
+    RunOptions run;
+    run.plugin = options.plugin;
+    run.document = options.document;
+    run.assignments = options.assignments;
+    run.seed = toMake.seed;
+    run.size = options.size;
+    run.out = (toMake.png.parent_path() / toMake.png.stem()).string();
+    if (options.preset)
+        run.actions.push_back(simhost::UserAction::choose(95, *options.preset));
+    run.actions.push_back(simhost::UserAction::press(81));
+    FilterRun made = runTheFilter(run);
+    if (made.started != kNoErr)
+        throw simhost::HostError("the plug-in did not start");
+    if (!made.ran)
+        throw simhost::HostError("the plug-in did not design anything: its settings dialog ended without OK");
+
+    const simhost::Document& document = made.host->document();
+    const simhost::render::RenderOptions render = renderOptions(run);
+    {
+        std::ofstream svg(toMake.svg, std::ios::binary | std::ios::trunc);
+        simhost::render::writeSvg(svg, document, render);
+        if (!svg.flush())
+            throw simhost::HostError("cannot write " + toMake.svg.string());
     }
+    const simhost::render::Image picture = simhost::render::renderImage(document, render);
+    const std::vector<std::uint8_t> png = simhost::render::encodePng(picture);
+    simhost::render::writeFile(toMake.png, std::string(png.begin(), png.end()));
+    sheet.drawPicture(toMake.number, picture);
+    return simhost::parametersToJson(made.host->parameters());
 }
 
+// In the order a reader wants them: the sheet's seed, then each throw's number, seed, command and record.
 nlohmann::ordered_json sheetJson(const std::vector<simhost::explore::ThrowOutcome>& throws,
                                  std::uint64_t sheetSeed) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -194,16 +213,24 @@ void explore(const ExploreOptions& options) {
         std::uniform_int_distribution<std::uint64_t>(0, simhost::explore::kLargestThrowSeed)(device));
 
     SheetFolder folder(options.out);
+    std::vector<std::uint64_t> seeds;
+    for (int number = 1; number <= options.count; ++number)
+        seeds.push_back(simhost::explore::throwSeed(sheetSeed, number));
+    simhost::explore::SheetPicture sheet(seeds, options.size, sheetSeed);
     ProgressLine progress(options.count);
     progress.show(0);
     simhost::explore::ThrowRun run;
-    run.start = startRun;
+    run.makeHere = [&](const simhost::explore::ThrowOutcome& toMake) { return makeThrow(options, toMake, sheet); };
     run.folder = folder.staging();
     run.sheetSeed = sheetSeed;
     run.count = options.count;
     run.size = options.size;
     run.jobs = std::max(1u, std::thread::hardware_concurrency());
-    run.progress = [&](int done) { progress.show(done); };
+    run.started = [&] { sheet.drawFrame(); };
+    run.ended = [&](const simhost::explore::ThrowOutcome& ended, int done) {
+        sheet.pictureDrawn(ended.number);
+        progress.show(done);
+    };
     std::vector<simhost::explore::ThrowOutcome> throws;
     try {
         throws = simhost::explore::runThrows(startingSettings(options), run);
@@ -212,8 +239,8 @@ void explore(const ExploreOptions& options) {
         throw simhost::HostError(std::string(error.what()) + "; nothing was written");
     }
 
-    const auto sheet = simhost::explore::assembleSheet(throws, options.size, sheetSeed);
-    simhost::render::writeFile(folder.staging() / "sheet.png", std::string(sheet.begin(), sheet.end()));
+    const auto png = sheet.png();
+    simhost::render::writeFile(folder.staging() / "sheet.png", std::string(png.begin(), png.end()));
     writeText(folder.staging() / "index.html", simhost::explore::sheetPage(throws, sheetSeed));
     writeText(folder.staging() / "explore.json", sheetJson(throws, sheetSeed).dump(2) + "\n");
     folder.keep();

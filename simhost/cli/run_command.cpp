@@ -34,18 +34,6 @@ namespace {
 
 constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
 
-struct RunOptions {
-    std::filesystem::path plugin;
-    std::string out = "out/tesselwright";
-    std::optional<uint64_t> seed;
-    std::optional<std::filesystem::path> randomFile;
-    std::vector<std::string> assignments;
-    std::optional<std::filesystem::path> framesDir;
-    int size = 1000;
-    std::vector<simhost::UserAction> actions;
-    DocumentOptions document;
-};
-
 // Turns the action options into the user's script, in the order they were given.
 std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
     std::vector<simhost::UserAction> actions;
@@ -135,25 +123,28 @@ void removeEarlierFrames(const std::filesystem::path& folder) {
     }
 }
 
-void runFilter(const RunOptions& options) {
-    simhost::Host host;
+}  // namespace
+
+FilterRun runTheFilter(const RunOptions& options) {
+    FilterRun run;
+    run.host = std::make_unique<simhost::Host>();
+    simhost::Host& host = *run.host;
     loadDocument(host, options.document);
-    uint64_t seed = options.seed.value_or(std::random_device{}());
-    host.random().reseed(seed);
+    run.seed = options.seed.value_or(std::random_device{}());
+    host.random().reseed(run.seed);
     if (options.randomFile)
         host.random().script(simhost::readRandomNumbers(*options.randomFile));
     host.loadPlugin(options.plugin);
 
     // What the report tells of the document before the run; a copy of the whole document would double
     // the memory a large one takes.
-    const simhost::DocumentBefore before = simhost::rememberBefore(host.document());
+    run.before = simhost::rememberBefore(host.document());
     simhost::OutputFiles outputs(options.out);
     if (options.document.file)
         outputs.refuseToReplace(*options.document.file, "the document");
     if (options.randomFile)
         outputs.refuseToReplace(*options.randomFile, "the random numbers' file");
-    simhost::render::RenderOptions render;
-    render.width = render.height = options.size;
+    const simhost::render::RenderOptions render = renderOptions(options);
 
     if (options.framesDir) {
         std::error_code error;
@@ -186,11 +177,8 @@ void runFilter(const RunOptions& options) {
         std::cerr << "tesselwright: note: " << notice << "\n";
     });
 
-    ASErr started = host.startup();
-    ASErr parameters = kCanceledErr;
-    ASErr went = kNoErr;
-    bool ran = false;
-    if (started == kNoErr) {
+    run.started = host.startup();
+    if (run.started == kNoErr) {
         // A host replaying a recorded action already holds the record: the plug-in makes it with its
         // defaults (the user closes that dialog at once), then the recorded fields are set.
         applyAssignments(host, options.assignments);
@@ -206,10 +194,10 @@ void runFilter(const RunOptions& options) {
             });
         }
         host.dialogs().script(kSettingsDialog, options.actions);
-        parameters = host.getParameters();
-        if (parameters == kNoErr) {
-            went = host.go();
-            ran = true;
+        run.parameters = host.getParameters();
+        if (run.parameters == kNoErr) {
+            run.went = host.go();
+            run.ran = true;
         }
     }
     host.shutdown();
@@ -225,17 +213,26 @@ void runFilter(const RunOptions& options) {
             message += "; " + host.failures()[i];
         throw simhost::HostError(message);
     }
+    return run;
+}
 
-    simhost::RunSummary summary{seed, options.randomFile.has_value(), ran, parameters, went};
+namespace {
+
+void runFilter(const RunOptions& options) {
+    FilterRun run = runTheFilter(options);
+    simhost::Host& host = *run.host;
+    const simhost::DocumentBefore& before = run.before;
+    simhost::OutputFiles outputs(options.out);
+    simhost::RunSummary summary{run.seed, options.randomFile.has_value(), run.ran, run.parameters, run.went};
     simhost::LargeJson large;
     nlohmann::json report = simhost::runReport(host, before, summary, large);
-    outputs.write(host.document(), std::move(report), render, &large);
+    outputs.write(host.document(), std::move(report), renderOptions(options), &large);
 
     // Say what the pictures hold: a cancelled or empty run still writes the document, unchanged.
     std::string what = "the design";
-    if (started != kNoErr)
+    if (run.started != kNoErr)
         what = "the document (the plug-in did not start, so nothing was designed)";
-    else if (!ran)
+    else if (!run.ran)
         what = "the document, unchanged (the settings dialog was cancelled, so nothing was designed)";
     else if (host.document().topLevelArt().size() <= before.topLevelArt)
         what = "the document (the plug-in made no new art: see the record's values in the report)";
@@ -243,13 +240,19 @@ void runFilter(const RunOptions& options) {
     if (options.randomFile)
         std::cout << "The host's random numbers came from " << options.randomFile->string() << "\n";
     else if (!options.seed && host.random().drawn() > 0)
-        std::cout << "The random seed was " << seed << ": run again with --seed " << seed
+        std::cout << "The random seed was " << run.seed << ": run again with --seed " << run.seed
                   << " for the same result\n";
-    if (started != kNoErr)
+    if (run.started != kNoErr)
         setExitCode(1);
 }
 
 }  // namespace
+
+simhost::render::RenderOptions renderOptions(const RunOptions& options) {
+    simhost::render::RenderOptions render;
+    render.width = render.height = options.size;
+    return render;
+}
 
 void addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();

@@ -1,14 +1,16 @@
 #include "explore/sheet.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <memory>
 
 #include "core/host_error.hpp"
 #include "render/render.hpp"
 
 #ifdef SIMHOST_HAVE_CAIRO
 #include <cairo.h>
+#include <sys/mman.h>
+#include <zlib.h>
 #endif
 
 namespace simhost::explore {
@@ -19,16 +21,58 @@ constexpr int kGap = 12;          // between cells and around the sheet
 constexpr int kLabelHeight = 22;  // the strip under each picture
 constexpr int kTitleHeight = 30;  // the line above the grid
 constexpr double kFontSize = 13;  // pixels: legible at 100 %
+constexpr int kNumberGap = 10;    // between a label's number and its seed
+// What a character of the labels can take at most: digits of common sans faces take 0.55 to 0.65 of the
+// size, their bold ones up to 0.7. A bound, not a measurement, lets the layout be known before fonts load.
+constexpr double kWidestCharacter = 0.72 * kFontSize;
 
-#ifdef SIMHOST_HAVE_CAIRO
-std::string label(const ThrowOutcome& one) {
-    // Bold number, a gap, then the seed: measured in the plain face with room to spare.
-    return std::to_string(one.number) + "    seed " + std::to_string(one.seed);
+std::string seedText(std::uint64_t seed) {
+    return "seed " + std::to_string(seed);
 }
 
 std::string title(std::size_t count, std::uint64_t sheetSeed) {
     return std::to_string(count) + " throws of Tumble: tesselwright explore --seed " + std::to_string(sheetSeed);
 }
+
+int textRoom(const std::string& text) {
+    return static_cast<int>(std::ceil(static_cast<double>(text.size()) * kWidestCharacter));
+}
+
+}  // namespace
+
+int sheetColumns(int count) {
+    return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(count, 1))))));
+}
+
+int SheetLayout::cellX(int number) const {
+    return kGap + ((number - 1) % columns) * (cellWidth + kGap);
+}
+
+int SheetLayout::cellY(int number) const {
+    return kTitleHeight + kGap + ((number - 1) / columns) * (cellHeight + kGap);
+}
+
+SheetLayout sheetLayout(const std::vector<std::uint64_t>& seeds, int size, std::uint64_t sheetSeed) {
+    SheetLayout layout;
+    const int count = static_cast<int>(seeds.size());
+    int widestLabel = 0;
+    for (int number = 1; number <= count; ++number)
+        widestLabel = std::max(widestLabel, textRoom(std::to_string(number)) + kNumberGap +
+                                                textRoom(seedText(seeds[static_cast<std::size_t>(number - 1)])));
+    layout.columns = std::min(sheetColumns(count), std::max(count, 1));
+    layout.rows = (count + layout.columns - 1) / layout.columns;
+    layout.size = size;
+    layout.cellWidth = std::max(size, widestLabel + 8);
+    layout.cellHeight = size + kLabelHeight;
+    layout.width = std::max(kGap + layout.columns * (layout.cellWidth + kGap),
+                            2 * kGap + textRoom(title(seeds.size(), sheetSeed)));
+    layout.height = kTitleHeight + kGap + layout.rows * (layout.cellHeight + kGap);
+    return layout;
+}
+
+#ifdef SIMHOST_HAVE_CAIRO
+
+namespace {
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
@@ -39,106 +83,268 @@ void useFont(cairo_t* cr, bool bold) {
     cairo_set_font_size(cr, kFontSize);
 }
 
-double textWidth(cairo_t* cr, const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
-}
-
 void drawText(cairo_t* cr, double x, double baseline, const std::string& text) {
     cairo_move_to(cr, x, baseline);
     cairo_show_text(cr, text.c_str());
 }
-#endif
+
+void appendChunk(std::vector<std::uint8_t>& file, const char (&type)[5], const std::uint8_t* data,
+                 std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<std::uint8_t>(length >> shift));
+    const std::size_t typeAt = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data, data + size);
+    const uLong crc = crc32(0, file.data() + typeAt, static_cast<uInt>(4 + size));
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<std::uint8_t>(crc >> shift));
+}
 
 }  // namespace
 
-int sheetColumns(int count) {
-    return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(count, 1))))));
+struct SheetPicture::State {
+    SheetLayout layout;
+    std::vector<std::uint64_t> seeds;
+    std::uint64_t sheetSeed = 0;
+    int stride = 0;
+    std::uint8_t* pixels = nullptr;  // shared with the processes forked after it was made
+    std::size_t bytes = 0;
+
+    std::vector<bool> drawn;  // by throw number - 1
+    bool frameDrawn = false;
+    int bandsCompressed = 0;  // band 0 is the title, band r the r-th row of cells
+    z_stream stream{};
+    bool streamOpen = false;
+    std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> row;
+
+    ~State() {
+        if (streamOpen)
+            deflateEnd(&stream);
+        if (pixels != nullptr)
+            munmap(pixels, bytes);
+    }
+
+    Surface surface() const {
+        return Surface(
+            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, layout.width, layout.height, stride),
+            cairo_surface_destroy);
+    }
+
+    int bandStart(int band) const {
+        if (band == 0)
+            return 0;
+        if (band > layout.rows)
+            return layout.height;
+        return layout.cellY((band - 1) * layout.columns + 1);
+    }
+
+    bool bandReady(int band) const {
+        if (!frameDrawn)
+            return false;
+        const int count = static_cast<int>(drawn.size());
+        for (int number = (band - 1) * layout.columns + 1;
+             band > 0 && number <= std::min(band * layout.columns, count); ++number)
+            if (!drawn[static_cast<std::size_t>(number - 1)])
+                return false;
+        return true;
+    }
+
+    void deflateInto(int flush) {
+        std::array<std::uint8_t, 65536> out;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            if (deflate(&stream, flush) == Z_STREAM_ERROR)
+                throw HostError("cannot compress the sheet picture");
+            compressed.insert(compressed.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+
+    // The rows as PNG samples: a filter byte of none, then red, green, blue; the sheet is opaque, so cairo's
+    // premultiplied pixels are the plain colours.
+    void compressRows(int first, int last) {
+        row.resize(1 + static_cast<std::size_t>(layout.width) * 3);
+        for (int y = first; y < last; ++y) {
+            const auto* source =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
+            std::uint8_t* sample = row.data();
+            *sample++ = 0;
+            for (int x = 0; x < layout.width; ++x) {
+                const std::uint32_t pixel = source[x];
+                *sample++ = static_cast<std::uint8_t>(pixel >> 16);
+                *sample++ = static_cast<std::uint8_t>(pixel >> 8);
+                *sample++ = static_cast<std::uint8_t>(pixel);
+            }
+            stream.next_in = row.data();
+            stream.avail_in = static_cast<uInt>(row.size());
+            deflateInto(Z_NO_FLUSH);
+        }
+    }
+
+    void compressReady() {
+        while (bandsCompressed <= layout.rows && bandReady(bandsCompressed)) {
+            compressRows(bandStart(bandsCompressed), bandStart(bandsCompressed + 1));
+            ++bandsCompressed;
+        }
+    }
+};
+
+SheetPicture::SheetPicture(const std::vector<std::uint64_t>& seeds, int size, std::uint64_t sheetSeed)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.layout = sheetLayout(seeds, size, sheetSeed);
+    s.seeds = seeds;
+    s.sheetSeed = sheetSeed;
+    s.drawn.assign(seeds.size(), false);
+    s.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, s.layout.width);
+    s.bytes = static_cast<std::size_t>(s.stride) * static_cast<std::size_t>(s.layout.height);
+    void* memory = mmap(nullptr, s.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw HostError("cannot make a sheet picture of " + std::to_string(s.layout.width) + " by " +
+                        std::to_string(s.layout.height) + " pixels");
+    s.pixels = static_cast<std::uint8_t*>(memory);
+    if (deflateInit(&s.stream, 1) != Z_OK)  // the fastest level: thumbnails of tiles repeat along their rows
+        throw HostError("cannot compress the sheet picture");
+    s.streamOpen = true;
 }
 
-std::vector<std::uint8_t> assembleSheet(const std::vector<ThrowOutcome>& throws, int size,
-                                        std::uint64_t sheetSeed) {
-#ifdef SIMHOST_HAVE_CAIRO
-    // Measured on a scratch surface: a small picture takes the width of its label.
-    Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1), cairo_surface_destroy);
-    Context measure(cairo_create(scratch.get()), cairo_destroy);
-    useFont(measure.get(), false);
-    double widest = 0;
-    for (const ThrowOutcome& one : throws)
-        widest = std::max(widest, textWidth(measure.get(), label(one)));
-    const double titleWidth = textWidth(measure.get(), title(throws.size(), sheetSeed));
+SheetPicture::~SheetPicture() = default;
 
-    SheetLayout layout;
-    const int count = static_cast<int>(throws.size());
-    layout.columns = std::min(sheetColumns(count), std::max(count, 1));
-    const int rows = (count + layout.columns - 1) / layout.columns;
-    layout.cellWidth = std::max(size, static_cast<int>(std::ceil(widest)) + 8);
-    layout.cellHeight = size + kLabelHeight;
-    layout.width = std::max(kGap + layout.columns * (layout.cellWidth + kGap),
-                            2 * kGap + static_cast<int>(std::ceil(titleWidth)));
-    layout.height = kTitleHeight + kGap + rows * (layout.cellHeight + kGap);
+const SheetLayout& SheetPicture::layout() const {
+    return state_->layout;
+}
 
-    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height),
-                  cairo_surface_destroy);
-    if (cairo_surface_status(sheet.get()) != CAIRO_STATUS_SUCCESS)
-        throw HostError("cannot make a sheet picture of " + std::to_string(layout.width) + " by " +
-                        std::to_string(layout.height) + " pixels");
+void SheetPicture::drawPicture(int number, const render::Image& picture) const {
+    const State& s = *state_;
+    const SheetLayout& layout = s.layout;
+    // The renderer's pixels are cairo's own kind, so they are drawn as they stand.
+    Surface source(
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32,
+                                            picture.width, picture.height, picture.stride),
+        cairo_surface_destroy);
+    if (cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS)
+        throw HostError("cannot draw the picture of throw " + std::to_string(number) + " into the sheet");
+    Surface sheet = s.surface();
     Context cr(cairo_create(sheet.get()), cairo_destroy);
-    cairo_set_source_rgb(cr.get(), 0.90, 0.90, 0.90);
+    const int x = layout.cellX(number) + (layout.cellWidth - layout.size) / 2;
+    const int y = layout.cellY(number);
+    // Only its own square: other processes draw the cells beside it and the labels under it meanwhile.
+    cairo_rectangle(cr.get(), x, y, layout.size, layout.size);
+    cairo_clip(cr.get());
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
-    cairo_set_source_rgb(cr.get(), 0.13, 0.13, 0.13);
-    useFont(cr.get(), true);
-    drawText(cr.get(), kGap, kGap + kFontSize + 4, title(throws.size(), sheetSeed));
+    cairo_translate(cr.get(), x, y);
+    if (picture.width != layout.size || picture.height != layout.size)
+        cairo_scale(cr.get(), static_cast<double>(layout.size) / std::max(picture.width, 1),
+                    static_cast<double>(layout.size) / std::max(picture.height, 1));
+    cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+    cairo_paint(cr.get());
+    cairo_surface_flush(sheet.get());
+}
 
-    for (int i = 0; i < count; ++i) {
-        const ThrowOutcome& one = throws[static_cast<std::size_t>(i)];
-        const double x = kGap + (i % layout.columns) * (layout.cellWidth + kGap);
-        const double y = kTitleHeight + kGap + (i / layout.columns) * (layout.cellHeight + kGap);
-        Surface picture(cairo_image_surface_create_from_png(one.png.string().c_str()), cairo_surface_destroy);
-        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
-            throw HostError("cannot read the picture " + one.png.string() + " of throw " +
-                            std::to_string(one.number));
-        const int pictureWidth = cairo_image_surface_get_width(picture.get());
-        const int pictureHeight = cairo_image_surface_get_height(picture.get());
-        cairo_set_source_rgb(cr.get(), 1, 1, 1);
-        cairo_rectangle(cr.get(), x, y, layout.cellWidth, layout.cellHeight);
+void SheetPicture::drawFrame() {
+    State& s = *state_;
+    const SheetLayout& layout = s.layout;
+    const int count = static_cast<int>(s.seeds.size());
+    Surface sheet = s.surface();
+    Context cr(cairo_create(sheet.get()), cairo_destroy);
+    // Around the pictures' squares only, which their own processes fill meanwhile.
+    auto square = [&](int number) {
+        cairo_rectangle(cr.get(), layout.cellX(number) + (layout.cellWidth - layout.size) / 2,
+                        layout.cellY(number), layout.size, layout.size);
+    };
+    cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgb(cr.get(), 0.90, 0.90, 0.90);
+    cairo_rectangle(cr.get(), 0, 0, layout.width, layout.height);
+    for (int number = 1; number <= count; ++number)
+        square(number);
+    cairo_fill(cr.get());
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    for (int number = 1; number <= count; ++number) {
+        cairo_rectangle(cr.get(), layout.cellX(number), layout.cellY(number), layout.cellWidth, layout.cellHeight);
+        square(number);
         cairo_fill(cr.get());
-        cairo_save(cr.get());
-        cairo_translate(cr.get(), x + (layout.cellWidth - size) / 2.0, y);
-        // A picture of another size (a throw made elsewhere) is fitted into the cell.
-        if (pictureWidth != size || pictureHeight != size)
-            cairo_scale(cr.get(), static_cast<double>(size) / std::max(pictureWidth, 1),
-                        static_cast<double>(size) / std::max(pictureHeight, 1));
-        cairo_set_source_surface(cr.get(), picture.get(), 0, 0);
-        cairo_paint(cr.get());
-        cairo_restore(cr.get());
+    }
 
-        const double baseline = y + size + kLabelHeight - 7;
-        cairo_set_source_rgb(cr.get(), 0.13, 0.13, 0.13);
+    cairo_set_source_rgb(cr.get(), 0.13, 0.13, 0.13);
+    cairo_save(cr.get());
+    cairo_rectangle(cr.get(), 0, 0, layout.width, s.bandStart(1));
+    cairo_clip(cr.get());
+    useFont(cr.get(), true);
+    drawText(cr.get(), kGap, kGap + kFontSize + 4, title(s.seeds.size(), s.sheetSeed));
+    cairo_restore(cr.get());
+    for (int number = 1; number <= count; ++number) {
+        const int x = layout.cellX(number);
+        const int y = layout.cellY(number) + layout.size;
+        cairo_save(cr.get());
+        cairo_rectangle(cr.get(), x, y, layout.cellWidth, kLabelHeight);
+        cairo_clip(cr.get());
+        const double baseline = y + kLabelHeight - 7;
         useFont(cr.get(), true);
-        const std::string number = std::to_string(one.number);
-        drawText(cr.get(), x + 4, baseline, number);
-        const double numberWidth = textWidth(cr.get(), number);
+        const std::string numberText = std::to_string(number);
+        drawText(cr.get(), x + 4, baseline, numberText);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr.get(), numberText.c_str(), &extents);
         useFont(cr.get(), false);
-        drawText(cr.get(), x + 4 + numberWidth + 10, baseline, "seed " + std::to_string(one.seed));
+        drawText(cr.get(), x + 4 + extents.x_advance + kNumberGap, baseline,
+                 seedText(s.seeds[static_cast<std::size_t>(number - 1)]));
+        cairo_restore(cr.get());
     }
     cairo_surface_flush(sheet.get());
-
-    render::Image image;
-    image.width = layout.width;
-    image.height = layout.height;
-    image.stride = cairo_image_surface_get_stride(sheet.get());
-    const std::uint8_t* data = cairo_image_surface_get_data(sheet.get());
-    image.pixels.assign(data,
-                        data + static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height));
-    return render::encodePng(image);
-#else
-    (void)throws;
-    (void)size;
-    (void)sheetSeed;
-    throw HostError("this build of tesselwright draws no PNG pictures, so it cannot assemble a sheet");
-#endif
+    s.frameDrawn = true;
+    s.compressReady();
 }
+
+void SheetPicture::pictureDrawn(int number) {
+    State& s = *state_;
+    s.drawn.at(static_cast<std::size_t>(number - 1)) = true;
+    s.compressReady();
+}
+
+std::vector<std::uint8_t> SheetPicture::png() {
+    State& s = *state_;
+    s.compressReady();
+    if (s.bandsCompressed <= s.layout.rows)
+        throw HostError("the sheet picture was asked for before every throw was in it");
+    s.stream.next_in = nullptr;
+    s.stream.avail_in = 0;
+    s.deflateInto(Z_FINISH);
+
+    std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::array<std::uint8_t, 13> header{};
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(s.layout.width >> (24 - 8 * i));
+        header[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(s.layout.height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits a sample
+    header[9] = 2;  // red, green, blue
+    appendChunk(file, "IHDR", header.data(), header.size());
+    appendChunk(file, "IDAT", s.compressed.data(), s.compressed.size());
+    appendChunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+#else
+
+struct SheetPicture::State {};
+
+SheetPicture::SheetPicture(const std::vector<std::uint64_t>&, int, std::uint64_t) {
+    throw HostError("this build of tesselwright draws no PNG pictures, so it cannot make a sheet");
+}
+SheetPicture::~SheetPicture() = default;
+const SheetLayout& SheetPicture::layout() const {
+    static const SheetLayout none;
+    return none;
+}
+void SheetPicture::drawPicture(int, const render::Image&) const {}
+void SheetPicture::drawFrame() {}
+void SheetPicture::pictureDrawn(int) {}
+std::vector<std::uint8_t> SheetPicture::png() {
+    return {};
+}
+
+#endif
 
 }  // namespace simhost::explore

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <thread>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+
+#include "process/child_process.hpp"
 
 #include "core/host_error.hpp"
 
@@ -47,58 +50,139 @@ std::string lastWords(const std::string& errorOutput) {
     return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
 }
 
-nlohmann::json readRecord(const std::filesystem::path& report) {
-    std::ifstream in(report, std::ios::binary);
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.contains("parameters"))
-        throw HostError("the report " + report.string() + " holds no record");
-    return json["parameters"];
-}
-
-// One throw under way: its child and when it started.
-struct RunningThrow {
-    ThrowOutcome outcome;
-    std::filesystem::path stem;
-    ChildProcess child;
-    std::chrono::steady_clock::time_point started;
-};
-
-RunningThrow startOne(const StartingSettings& settings, const ThrowRun& run, int number) {
-    ThrowOutcome outcome;
-    outcome.number = number;
-    outcome.seed = throwSeed(run.sheetSeed, number);
-    std::vector<std::string> arguments = runArguments(settings, outcome.seed);
-    outcome.command = "tesselwright " + commandLine(arguments);
-    const std::filesystem::path stem = run.folder / throwName(number, run.count);
-    arguments.insert(arguments.end(), {"--out", stem.string(), "--size", std::to_string(run.size)});
-    ChildProcess child = run.start(arguments);
-    child.closeInput();
-    return RunningThrow{std::move(outcome), stem, std::move(child), std::chrono::steady_clock::now()};
-}
-
 std::string which(const ThrowOutcome& outcome) {
     return "throw " + std::to_string(outcome.number) + " (seed " + std::to_string(outcome.seed) + ")";
 }
 
-// The throw's record and files, once its run has ended well.
-ThrowOutcome finish(RunningThrow& running) {
-    ChildEnd end = running.child.wait(std::chrono::milliseconds(1000));
-    if (!end.succeeded()) {
-        std::string said = lastWords(running.child.errorOutput());
-        throw HostError(which(running.outcome) + " " + end.describe() + (said.empty() ? "" : ": " + said));
-    }
-    ThrowOutcome outcome = std::move(running.outcome);
-    std::filesystem::path report = running.stem;
-    report += ".json";
-    outcome.record = readRecord(report);
-    std::error_code ignored;
-    std::filesystem::remove(report,
-                            ignored);  // the record is in the sheet's own file; the command remakes the rest
-    outcome.png = running.stem;
+ThrowOutcome outcomeOf(const StartingSettings& settings, const ThrowRun& run, int number) {
+    ThrowOutcome outcome;
+    outcome.number = number;
+    outcome.seed = throwSeed(run.sheetSeed, number);
+    outcome.command = "tesselwright " + commandLine(runArguments(settings, outcome.seed));
+    const std::filesystem::path stem = run.folder / throwName(number, run.count);
+    outcome.png = stem;
     outcome.png += ".png";
-    outcome.svg = running.stem;
+    outcome.svg = stem;
     outcome.svg += ".svg";
     return outcome;
+}
+
+// Makes throw `number` in this process. Throws HostError.
+ThrowOutcome makeThrow(const StartingSettings& settings, const ThrowRun& run, int number) {
+    ThrowOutcome outcome = outcomeOf(settings, run, number);
+    try {
+        outcome.record = run.makeHere(outcome);
+    } catch (const HostError& error) {
+        throw HostError(which(outcome) + " failed: " + error.what());
+    }
+    return outcome;
+}
+
+// A worker: reads throw numbers, one a line, makes each and answers "NUMBER RECORD" on a line of its own.
+// What the runs say about their files is not the worker's to say, so standard output carries only answers.
+int serveThrows(const StartingSettings& settings, const ThrowRun& run) {
+    std::cout.rdbuf(nullptr);
+    char line[32];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        const int number = std::atoi(line);
+        try {
+            const ThrowOutcome outcome = makeThrow(settings, run, number);
+            const std::string answer = std::to_string(number) + " " + outcome.record.dump() + "\n";
+            if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0)
+                return 1;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tesselwright: %s\n", error.what());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// A worker seen from here: the throws it was given and has not answered yet, oldest first.
+struct Worker {
+    ChildProcess child;
+    std::deque<int> given;
+    std::chrono::steady_clock::time_point since;  // when it began the oldest of them
+};
+
+// Enough throws queued that a worker never waits for the next while this process is busy with another's.
+constexpr std::size_t kQueued = 2;
+
+std::vector<ThrowOutcome> runInWorkers(const StartingSettings& settings, const ThrowRun& run) {
+    const int count = run.count;
+    const auto jobs = static_cast<int>(std::clamp(run.jobs, 1u, static_cast<unsigned>(count)));
+    std::vector<Worker> workers;
+    workers.reserve(static_cast<std::size_t>(jobs));
+    std::cout.flush();
+    for (int i = 0; i < jobs; ++i)
+        workers.push_back(Worker{ChildProcess::fork([&] { return serveThrows(settings, run); }), {}, {}});
+
+    std::vector<ThrowOutcome> done;
+    int next = 1;
+    // One more throw for the worker, when there is one; the input closes after the last.
+    auto giveOne = [&](Worker& worker) {
+        if (next > count)
+            return;
+        if (worker.given.empty())
+            worker.since = std::chrono::steady_clock::now();
+        worker.given.push_back(next);
+        worker.child.send(std::to_string(next++));  // when it has ended, the next look at it says why
+        if (next > count)
+            for (Worker& any : workers)
+                any.child.closeInput();
+    };
+    // Dealt round, so that the first rows of the sheet are done first.
+    for (std::size_t round = 0; round < kQueued; ++round)
+        for (Worker& worker : workers)
+            giveOne(worker);
+    if (run.started)
+        run.started();
+
+    while (static_cast<int>(done.size()) < count) {
+        for (Worker& worker : workers) {
+            if (worker.given.empty())
+                continue;
+            std::optional<std::string> answer = worker.child.receive(std::chrono::milliseconds(1));
+            ThrowOutcome expected = outcomeOf(settings, run, worker.given.front());
+            if (!answer) {
+                if (!worker.child.timedOut()) {
+                    // A worker names the throw that failed before it ends; one that crashed says nothing of it.
+                    ChildEnd end = worker.child.wait(std::chrono::milliseconds(1000));
+                    std::string said = lastWords(worker.child.errorOutput());
+                    if (said.starts_with(which(expected)))
+                        throw HostError(said);
+                    throw HostError(which(expected) + " " +
+                                    (end.succeeded() ? "ended without its record" : end.describe()) +
+                                    (said.empty() ? "" : ": " + said));
+                }
+                if (std::chrono::steady_clock::now() - worker.since > run.timeLimit)
+                    throw HostError(which(expected) + " did not finish within " +
+                                    std::to_string(run.timeLimit.count()) + " s");
+                continue;
+            }
+            const std::size_t space = answer->find(' ');
+            nlohmann::json record = space == std::string::npos
+                                        ? nlohmann::json()
+                                        : nlohmann::json::parse(answer->substr(space + 1), nullptr, false);
+            if (std::atoi(answer->c_str()) != expected.number || record.is_discarded() || record.is_null())
+                throw HostError(which(expected) +
+                                " gave an answer that is not its record: " + answer->substr(0, 80));
+            expected.record = std::move(record);
+            worker.given.pop_front();
+            worker.since = std::chrono::steady_clock::now();
+            giveOne(worker);
+            done.push_back(std::move(expected));
+            if (run.ended)
+                run.ended(done.back(), static_cast<int>(done.size()));
+        }
+    }
+    for (Worker& worker : workers) {
+        ChildEnd end = worker.child.wait(std::chrono::milliseconds(5000));
+        if (!end.succeeded())
+            throw HostError("a worker that made throws " + end.describe() + ": " +
+                            lastWords(worker.child.errorOutput()));
+    }
+    return done;
 }
 
 }  // namespace
@@ -139,31 +223,16 @@ std::string throwName(int number, int count) {
 
 std::vector<ThrowOutcome> runThrows(const StartingSettings& settings, const ThrowRun& run) {
     std::vector<ThrowOutcome> done;
-    std::vector<RunningThrow> running;
-    const auto jobs = static_cast<std::size_t>(std::max(run.jobs, 1u));
-    int next = 1;
-    while (next <= run.count || !running.empty()) {
-        while (running.size() < jobs && next <= run.count)
-            running.push_back(startOne(settings, run, next++));
-        bool ended = false;
-        for (auto it = running.begin(); it != running.end();) {
-            // Reading what it says on stderr keeps a talkative child from blocking on a full pipe.
-            it->child.errorOutput();
-            if (it->child.running()) {
-                if (std::chrono::steady_clock::now() - it->started > run.timeLimit)
-                    throw HostError(which(it->outcome) + " did not finish within " +
-                                    std::to_string(run.timeLimit.count()) + " s");
-                ++it;
-                continue;
-            }
-            done.push_back(finish(*it));  // the children still running are killed if this throws
-            it = running.erase(it);
-            ended = true;
-            if (run.progress)
-                run.progress(static_cast<int>(done.size()));
+    if constexpr (ChildProcess::canFork()) {
+        done = runInWorkers(settings, run);
+    } else {
+        if (run.started)
+            run.started();
+        for (int number = 1; number <= run.count; ++number) {
+            done.push_back(makeThrow(settings, run, number));
+            if (run.ended)
+                run.ended(done.back(), number);
         }
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     std::sort(done.begin(), done.end(),
               [](const ThrowOutcome& a, const ThrowOutcome& b) { return a.number < b.number; });

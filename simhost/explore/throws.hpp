@@ -2,7 +2,8 @@
 
 // Throws of Tumble side by side. A throw is an ordinary `tesselwright run` from the starting settings with
 // Tumble pressed and a seed of its own, derived from the sheet's seed, so the command line that made it
-// remakes it exactly. The throws run as fresh starts of this program, a few at once.
+// remakes it exactly. Each throw is a run of its own, as if this program were started for it, and a few run
+// at once in worker processes.
 
 #include <chrono>
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-#include "process/child_process.hpp"
 
 namespace simhost::explore {
 
@@ -51,25 +50,29 @@ struct ThrowOutcome {
 };
 
 struct ThrowRun {
-    // Starts `tesselwright` with these arguments (after the program's name) in a child process: a copy of
-    // this process where it can be forked, this program started again elsewhere.
-    std::function<ChildProcess(const std::vector<std::string>& arguments)> start;
+    // Makes the throw in this process, as its command would: runs the filter, writes the throw's files
+    // (`png` and `svg`) and gives the record. Throws HostError with a sentence when it cannot.
+    std::function<nlohmann::json(const ThrowOutcome& throwToMake)> makeHere;
     std::filesystem::path folder;  // where throw-NN.{png,svg} go (it must exist)
     std::uint64_t sheetSeed = 0;
     int count = 12;
     int size = 240;
-    unsigned jobs = 1;  // throws running at once
-    std::chrono::seconds timeLimit{120};
-    // Told after each throw ends: how many have ended. Called on the caller's thread, like `start`.
-    std::function<void(int done)> progress;
+    unsigned jobs = 1;                    // worker processes
+    std::chrono::seconds timeLimit{120};  // for each throw
+    // Called on the caller's thread once the throws are under way, for work to do meanwhile.
+    std::function<void()> started;
+    // Told on the caller's thread after each throw ends, in the order they end, with how many have ended.
+    std::function<void(const ThrowOutcome&, int done)> ended;
 };
 
 // Throw-NN's files for throw `number` of a sheet of `count` ("throw-07" of 12, "throw-007" of 100).
 std::string throwName(int number, int count);
 
-// Runs every throw and gives them in order. Only the calling thread runs (so that a child forked from it is
-// a copy of a process with one thread). Throws HostError with a sentence naming the first throw that failed
-// (and what its run said) when any did, after ending the others; files made stay in the folder.
+// Runs every throw and gives them in order. Where the system can fork, `jobs` workers (copies of this
+// process, made before anything else happens here) take the throws one after another as they finish the
+// last, each throw a fresh run; elsewhere the throws run here, one after another. Throws HostError with a
+// sentence naming the first throw that failed (and what its run said), after ending the workers; files made
+// stay in the folder.
 std::vector<ThrowOutcome> runThrows(const StartingSettings& settings, const ThrowRun& run);
 
 }  // namespace simhost::explore

@@ -153,7 +153,9 @@ struct ChildProcess::State {
     bool awaitOutput(Clock::time_point deadline) {
         while (true) {
             pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            // Rounded up: rounded down, the last millisecond before the deadline would be spent polling
+            // without waiting, over and over.
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left < 0)
                 left = 0;
             int ready = ::poll(fds, error >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
