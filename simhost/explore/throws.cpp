@@ -9,6 +9,10 @@
 
 #include "process/child_process.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/host_error.hpp"
 
 namespace simhost::explore {
@@ -82,6 +86,12 @@ ThrowOutcome makeThrow(const StartingSettings& settings, const ThrowRun& run, in
 // What the runs say about their files is not the worker's to say, so standard output carries only answers.
 int serveThrows(const StartingSettings& settings, const ThrowRun& run) {
     std::cout.rdbuf(nullptr);
+    // The memory a throw frees is the next throw's: returned to the system, every throw would take it
+    // back a page fault at a time.
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     char line[32];
     while (std::fgets(line, sizeof line, stdin) != nullptr) {
         const int number = std::atoi(line);
