@@ -21,7 +21,8 @@ endif()
 if(TESSELWRIGHT_FUZZ)
     # Everything is instrumented for coverage and checked; only the fuzz targets link libFuzzer's main.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=undefined)
+                        -fno-sanitize-recover=undefined
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/host_bookkeeping.ignorelist)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

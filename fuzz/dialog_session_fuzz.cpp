@@ -2,6 +2,10 @@
 // whole dialog flow of the built plug-in (Startup, the record's words overwritten, Get Parameters with the
 // actions and OK, Go, Shutdown). A crash, a sanitizer's report, a bad handle given to the host or anything
 // held after Shutdown is a finding.
+//
+// Run it with -detect_leaks=0. The plug-in takes every byte it uses from the host, and what it still holds
+// after Shutdown (blocks, suites, memory handles) is checked here; LeakSanitizer would only see the host's
+// session, which keeps state between inputs on purpose, and its scan after each input cost more than the input.
 #include <dlfcn.h>
 
 #include <cstddef>
@@ -95,6 +99,8 @@ struct Session {
     simhost::Document document;
 
     Session() {
+        // The checks read the ledger and the memory handles, never the journal.
+        host.journal().keep(false);
         host.loadPlugin(TESSELWRIGHT_FUZZ_PLUGIN);
         document = host.document();
         if (host.startup() != kNoErr)
@@ -109,7 +115,6 @@ struct Session {
 
     void forget() {
         host.document() = document;
-        host.journal().clear();
         host.ledger().clear();
         host.forgetHistory();
         host.filters().clear();

@@ -55,7 +55,11 @@ cmake --build --preset fuzz
 for target in dialog_session resource_readers script_readers; do
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
-    if ! (cd build/fuzz && bin/${target}_fuzz -max_total_time=20 -print_final_stats=1 "corpus/$target" \
+    flags=()
+    # The plug-in takes all its memory from the host, which the target checks after Shutdown; the leak scan
+    # after each input found only the host's own session state and took most of the time.
+    [ "$target" = dialog_session ] && flags=(-detect_leaks=0)
+    if ! (cd build/fuzz && bin/${target}_fuzz -max_total_time=20 -print_final_stats=1 "${flags[@]}" "corpus/$target" \
         "../../fuzz/corpus/$target") >"$log" 2>&1; then
         tail -n 60 "$log" >&2
         echo "fuzz: $target found a fault (above; the input is in build/fuzz as crash-*)" >&2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -72,6 +73,11 @@ class Host {
 
     // Journals a call and returns the code fault injection wants it to fail with (0 for none).
     ASErr enter(std::string_view operation, std::string arguments = {});
+    // The same, with the arguments rendered only when the journal keeps them.
+    template <std::invocable Describe>
+    ASErr enter(std::string_view operation, Describe&& describe) {
+        return enter(operation, journal_.keeping() ? std::string(describe()) : std::string());
+    }
 
     // A fault of the run that is not the plug-in's answer to a message (scripted random numbers ran out,
     // a user action could not be performed). The command line ends with these as errors.

@@ -17,8 +17,17 @@ struct JournalEntry {
 class Journal {
   public:
     void record(std::string_view operation, std::string arguments) {
-        entries_.push_back({std::string(operation), std::move(arguments)});
+        if (keeping_)
+            entries_.push_back({std::string(operation), std::move(arguments)});
     }
+    // A long session that reads nothing of the journal (a fuzzer's) stops keeping it: every host call would
+    // leave its text behind, and rendering it cost more than the call.
+    void keep(bool on) {
+        keeping_ = on;
+        if (!on)
+            entries_.clear();
+    }
+    bool keeping() const { return keeping_; }
     const std::vector<JournalEntry>& entries() const { return entries_; }
     std::size_t count(std::string_view operation) const {
         std::size_t n = 0;
@@ -38,6 +47,7 @@ class Journal {
 
   private:
     std::vector<JournalEntry> entries_;
+    bool keeping_ = true;
 };
 
 }  // namespace simhost

@@ -255,14 +255,13 @@ Item& Dialog::createItem(int32_t id, ItemKind kind, ADMRect itemBounds) {
         throw HostError("the dialog \"" + name_ + "\" already has an item " + std::to_string(id));
     items_.push_back(std::make_unique<Item>(*this, id, kind, itemBounds));
     itemSet_.insert(items_.back().get());
+    itemById_.emplace(id, items_.back().get());
     return *items_.back();
 }
 
 Item* Dialog::item(int32_t id) const {
-    for (const auto& item : items_)
-        if (item->id() == id)
-            return item.get();
-    return nullptr;
+    auto found = itemById_.find(id);
+    return found == itemById_.end() ? nullptr : found->second;
 }
 
 Item& Dialog::at(int32_t id) const {

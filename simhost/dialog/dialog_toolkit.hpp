@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -189,6 +190,7 @@ class Dialog {
     ADMUserData userData_;
     std::vector<std::unique_ptr<Item>> items_;
     std::unordered_set<const Item*> itemSet_;
+    std::unordered_map<int32_t, Item*> itemById_;  // the first item of each id: plug-ins look items up constantly
     bool open_ = true;
     std::optional<int32_t> endRequest_;
     std::optional<int32_t> result_;

@@ -1,9 +1,11 @@
 // The dialog toolkit's suites: C tables over the DialogToolkit model. Every operation journals its call,
 // checks the handles it is given (a stale or foreign one is a ledger violation answered with a neutral
 // value), and lets no exception into the plug-in's frames.
+#include <concepts>
 #include <exception>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/host.hpp"
 #include "core/suite_registry.hpp"
@@ -107,6 +109,12 @@ ASErr enter(const char* operation, std::string arguments) {
     return Host::current().enter(operation, std::move(arguments));
 }
 
+// Plug-ins call these operations hundreds of times a dialog; their arguments are rendered only for a journal.
+template <std::invocable Describe>
+ASErr enter(const char* operation, Describe&& describe) {
+    return Host::current().enter(operation, std::forward<Describe>(describe));
+}
+
 // ---- ADM Dialog Suite
 
 int32_t HOSTAPI Modal(SPPluginRef plugin, const char* name, int32_t dialogID, int32_t style,
@@ -125,8 +133,10 @@ ADMItemRef HOSTAPI CreateItem(ADMDialogRef dialogRef, int32_t itemID, const char
                               ADMItemInitProc initProc, ADMUserData data) {
     constexpr const char* op = "ADMDialogSuite.CreateItem";
     return guarded(op, ADMItemRef{nullptr}, [&]() -> ADMItemRef {
-        ASErr fault = enter(op, dialogText(dialogRef) + ", " + std::to_string(itemID) + ", " +
-                                    (itemType ? itemType : "null") + ", " + rectText(bounds));
+        ASErr fault = enter(op, [&] {
+            return dialogText(dialogRef) + ", " + std::to_string(itemID) + ", " + (itemType ? itemType : "null") +
+                   ", " + rectText(bounds);
+        });
         Dialog* dialog = dialogOf(dialogRef, op);
         if (fault != kNoErr || dialog == nullptr)
             return nullptr;
@@ -148,7 +158,7 @@ ADMItemRef HOSTAPI CreateItem(ADMDialogRef dialogRef, int32_t itemID, const char
 ADMItemRef HOSTAPI GetItem(ADMDialogRef dialogRef, int32_t itemID) {
     constexpr const char* op = "ADMDialogSuite.GetItem";
     return guarded(op, ADMItemRef{nullptr}, [&]() -> ADMItemRef {
-        enter(op, dialogText(dialogRef) + ", " + std::to_string(itemID));
+        enter(op, [&] { return dialogText(dialogRef) + ", " + std::to_string(itemID); });
         Dialog* dialog = dialogOf(dialogRef, op);
         Item* item = dialog ? dialog->item(itemID) : nullptr;
         return item ? item->ref() : nullptr;
@@ -158,7 +168,7 @@ ADMItemRef HOSTAPI GetItem(ADMDialogRef dialogRef, int32_t itemID) {
 ADMUserData HOSTAPI GetUserData(ADMDialogRef dialogRef) {
     constexpr const char* op = "ADMDialogSuite.GetUserData";
     return guarded(op, ADMUserData{nullptr}, [&]() -> ADMUserData {
-        enter(op, dialogText(dialogRef));
+        enter(op, [&] { return dialogText(dialogRef); });
         Dialog* dialog = dialogOf(dialogRef, op);
         return dialog ? dialog->userData() : nullptr;
     });
@@ -167,7 +177,7 @@ ADMUserData HOSTAPI GetUserData(ADMDialogRef dialogRef) {
 void HOSTAPI GetBoundsRect(ADMDialogRef dialogRef, ADMRect* bounds) {
     constexpr const char* op = "ADMDialogSuite.GetBoundsRect";
     guardedVoid(op, [&] {
-        enter(op, dialogText(dialogRef));
+        enter(op, [&] { return dialogText(dialogRef); });
         Dialog* dialog = dialogOf(dialogRef, op);
         if (bounds == nullptr) {
             Host::current().ledger().violation(std::string(op) + ": null rectangle");
@@ -206,8 +216,10 @@ void HOSTAPI Size(ADMDialogRef dialogRef, int32_t width, int32_t height) {
 template <typename Result, typename Body>
 Result onItem(const char* op, ADMItemRef ref, std::string arguments, Result neutral, Body&& body) {
     return guarded(op, neutral, [&]() -> Result {
-        std::string text = itemText(ref);
-        enter(op, arguments.empty() ? text : text + ", " + arguments);
+        enter(op, [&] {
+            std::string text = itemText(ref);
+            return arguments.empty() ? text : text + ", " + arguments;
+        });
         Item* item = itemOf(ref, op);
         return item ? body(*item) : neutral;
     });
