@@ -153,6 +153,9 @@ std::vector<ThrowOutcome> runInWorkers(const StartingSettings& settings, const T
             if (worker.given.empty())
                 continue;
             std::optional<std::string> answer = worker.child.receive(std::chrono::milliseconds(1));
+            if (!answer && worker.child.timedOut() &&
+                std::chrono::steady_clock::now() - worker.since <= run.timeLimit)
+                continue;
             ThrowOutcome expected = outcomeOf(settings, run, worker.given.front());
             if (!answer) {
                 if (!worker.child.timedOut()) {
@@ -165,10 +168,8 @@ std::vector<ThrowOutcome> runInWorkers(const StartingSettings& settings, const T
                                     (end.succeeded() ? "ended without its record" : end.describe()) +
                                     (said.empty() ? "" : ": " + said));
                 }
-                if (std::chrono::steady_clock::now() - worker.since > run.timeLimit)
-                    throw HostError(which(expected) + " did not finish within " +
-                                    std::to_string(run.timeLimit.count()) + " s");
-                continue;
+                throw HostError(which(expected) + " did not finish within " +
+                                std::to_string(run.timeLimit.count()) + " s");
             }
             const std::size_t space = answer->find(' ');
             nlohmann::json record = space == std::string::npos
