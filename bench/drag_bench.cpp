@@ -1,12 +1,15 @@
 // What one drag event on a drag button costs while "Preview" is ticked: the page refresh reads all 51
 // controls back, undoes the previous preview and rebuilds the result with 40 repeat layers. The second
-// benchmark adds what a host does next, drawing the document (500 by 500 pixels, PNG).
+// benchmark adds what a host does next, drawing the document (500 by 500 pixels, PNG); the third does the
+// same with the layers turned at angles that are not right angles (the front one at 33 degrees, the repeats
+// at 10), whose tiles are read across their rows.
 #include <benchmark/benchmark.h>
 
 #include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "render/render.hpp"
+#include "report/parameter_record.hpp"
 #include "support/preview_session.hpp"
 
 namespace {
@@ -15,10 +18,14 @@ constexpr int kRepeats = 40;
 
 // Drag events on the front horizontal-scale button, alternating between two mouse points so that every
 // event really changes the value.
-void DragWithPreview(benchmark::State& state, bool renderPng) {
+void DragWithPreview(benchmark::State& state, bool renderPng, bool turned = false) {
     simhost::Host host;
     if (!bench_support::startWithPreview(host, state, kRepeats))
         return;
+    if (turned) {
+        simhost::setParameter(host.parameters(), "frontRotate=33");
+        simhost::setParameter(host.parameters(), "behindRotate=10");
+    }
 
     std::size_t bytes = 0;
     bool ran = bench_support::runDialog(host, state, [&](simhost::Dialog& dialog) {
@@ -54,9 +61,14 @@ void BM_DragEventWithPreviewAndPng(benchmark::State& state) {
     DragWithPreview(state, true);
 }
 
+void BM_DragEventWithTurnedPreviewAndPng(benchmark::State& state) {
+    DragWithPreview(state, true, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DragEventWithPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragEventWithPreviewAndPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragEventWithTurnedPreviewAndPng)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
