@@ -23,6 +23,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define SIMHOST_RENDER_AVX2 1
+#endif
 
 namespace simhost::render {
 
@@ -415,6 +419,330 @@ void multiplyWalk(Walk& walk, int width, const unsigned char* cover, std::uint32
     }
 }
 
+#ifdef SIMHOST_RENDER_AVX2
+// Most processors of today draw eight pixels at a time (AVX2); the code for them is compiled for it alone and
+// chosen at run time, so that the program still runs on processors without it. The arithmetic is the same as
+// four at a time, so every processor draws the same picture.
+#define SIMHOST_AVX2 __attribute__((target("avx2")))
+
+bool hasAvx2() {
+    static const bool answer = __builtin_cpu_supports("avx2") != 0;
+    return answer;
+}
+
+// mixedFour for eight pairs (see there).
+SIMHOST_AVX2 inline __m256i mixedEight(__m256i a, __m256i b, __m256i g, __m256i f) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF), high = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), g),
+                                                          _mm256_mullo_epi16(_mm256_and_si256(b, low), f)),
+                                         8);
+    const __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), g),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), f));
+    return _mm256_or_si256(rb, _mm256_and_si256(ag, high));
+}
+
+// x · a / 255 on 16-bit channels, rounded as pixman rounds.
+SIMHOST_AVX2 inline __m256i productEight(__m256i x, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x0101));
+}
+
+// Each pixel's alpha in all four of its 16-bit channels.
+SIMHOST_AVX2 inline __m256i alphasEight(__m256i x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+SIMHOST_AVX2 inline bool opaqueEight(__m256i x) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(x, alpha), alpha)) == -1;
+}
+
+// One half of multipliedEight's general case: channels widened to 16 bits.
+SIMHOST_AVX2 inline __m256i blendWide(__m256i sw, __m256i dw) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i sInverse = _mm256_sub_epi16(full, alphasEight(sw)),
+                  dInverse = _mm256_sub_epi16(full, alphasEight(dw));
+    const __m256i sum =
+        _mm256_min_epi16(_mm256_add_epi16(productEight(sw, dInverse), productEight(dw, sInverse)), full);
+    return _mm256_min_epi16(_mm256_add_epi16(sum, productEight(dw, sw)), full);
+}
+
+// multipliedFour for eight pixels (see there).
+SIMHOST_AVX2 inline __m256i multipliedEight(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sLow = _mm256_unpacklo_epi8(s, zero), sHigh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
+    if (opaqueEight(d) && opaqueEight(s))
+        return _mm256_packus_epi16(productEight(dLow, sLow), productEight(dHigh, sHigh));
+    return _mm256_packus_epi16(blendWide(sLow, dLow), blendWide(sHigh, dHigh));
+}
+
+// Eight positions of a coordinate, one pixel apart, kept within its period.
+struct CoordinateEight {
+    __m256i lanes, step, period, last;
+
+    explicit SIMHOST_AVX2 CoordinateEight(Coordinate& c) {
+        alignas(32) std::int32_t first[8];
+        for (std::int32_t& lane : first) {
+            lane = static_cast<std::int32_t>(c.at);
+            c.next();
+        }
+        lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+        step = _mm256_set1_epi32(static_cast<std::int32_t>(8 * c.step % c.period));
+        period = _mm256_set1_epi32(static_cast<std::int32_t>(c.period));
+        last = _mm256_set1_epi32(static_cast<std::int32_t>(c.period - 1));
+    }
+    SIMHOST_AVX2 void next() {
+        lanes = _mm256_add_epi32(lanes, step);
+        lanes = _mm256_sub_epi32(lanes, _mm256_and_si256(_mm256_cmpgt_epi32(lanes, last), period));
+    }
+    // The weights of the positions' fractions, as weightsFour.
+    SIMHOST_AVX2 __m256i weights() const {
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF));
+        return _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    }
+    SIMHOST_AVX2 std::int64_t first() const { return _mm256_cvtsi256_si32(lanes); }
+};
+
+// The pixel at each of eight indices and its right neighbour, as the left pixels and the right ones in the
+// order of the indices: `order` holds the indices of pixels 0, 1, 4, 5, 2, 3, 6, 7, so that one gather of
+// pairs for each half and one shuffle of both sort them.
+SIMHOST_AVX2 inline void pairsEight(const std::uint32_t* pixels, __m256i order, __m256i& left, __m256i& right) {
+    const auto* base = reinterpret_cast<const long long*>(pixels);
+    const __m256 first = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 4));
+    const __m256 second = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(order, 1), 4));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// PlaneWalk and multiplyWalk (or sampleWalk) together, eight pixels at a time: samples of the padded raster
+// (`stride` pixels to a row) mixed from the four pixels around each position, multiplied into `to` (or
+// written there). Does the pixels of whole groups of eight and answers how many, `u` and `v` then at the
+// first pixel left.
+template <bool kMultiply>
+SIMHOST_AVX2 int planeEight(const std::uint32_t* pixels, std::int64_t stride, Coordinate& u, Coordinate& v,
+                            int width, const unsigned char* cover, std::uint32_t* to) {
+    if (width < 8)
+        return 0;
+    CoordinateEight us(u), vs(v);
+    // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
+    const __m256i toIndex = _mm256_set1_epi32(static_cast<std::int32_t>(1 | (stride << 16)));
+    const __m256i rows = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u)), whole = _mm256_set1_epi32(0x01000100);
+    const std::uint32_t* below = pixels + stride;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t coverage;
+        std::memcpy(&coverage, cover + x, 8);
+        if (coverage != 0) {
+            const __m256i place =
+                _mm256_or_si256(_mm256_srli_epi32(us.lanes, 16), _mm256_and_si256(vs.lanes, rows));
+            const __m256i order =
+                _mm256_permute4x64_epi64(_mm256_madd_epi16(place, toIndex), _MM_SHUFFLE(3, 1, 2, 0));
+            __m256i topLeft, topRight, bottomLeft, bottomRight;
+            pairsEight(pixels, order, topLeft, topRight);
+            pairsEight(below, order, bottomLeft, bottomRight);
+            const __m256i fx = us.weights(), fy = vs.weights();
+            const __m256i gx = _mm256_sub_epi16(whole, fx), gy = _mm256_sub_epi16(whole, fy);
+            __m256i sources = mixedEight(mixedEight(topLeft, topRight, gx, fx),
+                                         mixedEight(bottomLeft, bottomRight, gx, fx), gy, fy);
+            if constexpr (kMultiply) {
+                if (coverage != ~std::uint64_t{0}) {
+                    alignas(32) std::uint32_t p[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(p), sources);
+                    for (int lane = 0; lane < 8; ++lane)
+                        p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                    sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+                }
+                auto* at = reinterpret_cast<__m256i*>(to + x);
+                _mm256_storeu_si256(at, multipliedEight(sources, _mm256_loadu_si256(at)));
+            } else {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), sources);
+            }
+        }
+        us.next();
+        vs.next();
+    }
+    u.at = us.first();
+    v.at = vs.first();
+    return x;
+}
+
+// Multiplies eight pixels `times` over with the same samples, as multiplyRun does.
+SIMHOST_AVX2 inline __m256i multipliedOver(__m256i sources, __m256i d, int times) {
+    const __m256i zero = _mm256_setzero_si256();
+    int done = 0;
+    for (; done < times && !(opaqueEight(d) && opaqueEight(sources)); ++done)
+        d = multipliedEight(sources, d);
+    if (done == times)
+        return d;
+    // Both sides are opaque now, and stay so: the channels are multiplied as they are, widened once.
+    const __m256i sLow = _mm256_unpacklo_epi8(sources, zero), sHigh = _mm256_unpackhi_epi8(sources, zero);
+    __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
+    for (; done < times; ++done) {
+        dLow = productEight(dLow, sLow);
+        dHigh = productEight(dHigh, sHigh);
+    }
+    return _mm256_packus_epi16(dLow, dHigh);
+}
+
+// multiplyRun's pixels (see there) in whole groups of eight; answers how many it did. Where 32 pixels are
+// covered whole and opaque on both sides, as most of a page is, their four groups are multiplied side by
+// side: each layer's product waits for the one before, and four chains at once keep the processor busy.
+SIMHOST_AVX2 int multiplyRunEight(const std::uint32_t* from, int width, const unsigned char* cover, int times,
+                                  std::uint32_t* to) {
+    constexpr int kChains = 4;
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    while (x + 8 <= width) {
+        if (x + 8 * kChains <= width) {
+            bool whole = true;
+            for (int k = 0; k < kChains && whole; ++k) {
+                std::uint64_t coverage;
+                std::memcpy(&coverage, cover + x + 8 * k, 8);
+                whole = coverage == ~std::uint64_t{0};
+            }
+            // Over clear art the first layer is mixed in the general way, and the art is opaque after it:
+            // the four groups go side by side when all of them, or none, are clear.
+            __m256i s[kChains], d[kChains];
+            int clear = 0;
+            for (int k = 0; k < kChains && whole; ++k) {
+                s[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x + 8 * k));
+                d[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + x + 8 * k));
+                whole = opaqueEight(s[k]);
+                clear += opaqueEight(d[k]) ? 0 : 1;
+            }
+            whole = whole && (clear == 0 || clear == kChains);
+            int done = 0;
+            if (whole && clear == kChains) {
+                for (int k = 0; k < kChains && whole; ++k) {
+                    d[k] = multipliedEight(s[k], d[k]);
+                    whole = opaqueEight(d[k]);
+                }
+                done = 1;
+            }
+            if (whole) {
+                __m256i sLow[kChains], sHigh[kChains], dLow[kChains], dHigh[kChains];
+                for (int k = 0; k < kChains; ++k) {
+                    sLow[k] = _mm256_unpacklo_epi8(s[k], zero);
+                    sHigh[k] = _mm256_unpackhi_epi8(s[k], zero);
+                    dLow[k] = _mm256_unpacklo_epi8(d[k], zero);
+                    dHigh[k] = _mm256_unpackhi_epi8(d[k], zero);
+                }
+                for (; done < times; ++done)
+                    for (int k = 0; k < kChains; ++k) {
+                        dLow[k] = productEight(dLow[k], sLow[k]);
+                        dHigh[k] = productEight(dHigh[k], sHigh[k]);
+                    }
+                for (int k = 0; k < kChains; ++k)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + 8 * k),
+                                        _mm256_packus_epi16(dLow[k], dHigh[k]));
+                x += 8 * kChains;
+                continue;
+            }
+        }
+        std::uint64_t coverage;
+        std::memcpy(&coverage, cover + x, 8);
+        if (coverage != 0) {
+            __m256i sources = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            if (coverage != ~std::uint64_t{0}) {
+                alignas(32) std::uint32_t p[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(p), sources);
+                for (int lane = 0; lane < 8; ++lane)
+                    p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+            }
+            auto* at = reinterpret_cast<__m256i*>(to + x);
+            _mm256_storeu_si256(at, multipliedOver(sources, _mm256_loadu_si256(at), times));
+        }
+        x += 8;
+    }
+    return x;
+}
+#endif
+
+// Multiplies the samples `from` into `to` `times` over, as that many layers showing the same samples one
+// after the other would, `width` pixels, each sample scaled by `cover` first. The samples are read once and
+// the page's pixels stay in the processor's registers between the layers.
+void multiplyRun(const std::uint32_t* from, int width, const unsigned char* cover, int times, std::uint32_t* to) {
+    int x = 0;
+#ifdef SIMHOST_RENDER_AVX2
+    if (hasAvx2())
+        x = multiplyRunEight(from, width, cover, times, to);
+#endif
+#ifdef __SSE2__
+    for (; x + 4 <= width; x += 4) {
+        std::uint32_t coverage;
+        std::memcpy(&coverage, cover + x, 4);
+        if (coverage == 0)
+            continue;
+        __m128i sources = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        if (coverage != 0xFFFFFFFFu) {
+            alignas(16) std::uint32_t p[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
+            for (int lane = 0; lane < 4; ++lane)
+                p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+            sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        }
+        auto* at = reinterpret_cast<__m128i*>(to + x);
+        __m128i d = _mm_loadu_si128(at);
+        for (int done = 0; done < times; ++done)
+            d = multipliedFour(sources, d);
+        _mm_storeu_si128(at, d);
+    }
+    // The last pixels of the row go through the same code as eight, cleared beyond the row: one at a time,
+    // all the layers of a long run took as long as a hundred pixels.
+    if (x < width) {
+        const auto rest = static_cast<std::size_t>(width - x);
+        alignas(32) std::uint32_t samples[8] = {}, pixels[8] = {};
+        unsigned char coverage[8] = {};
+        std::memcpy(samples, from + x, rest * 4);
+        std::memcpy(pixels, to + x, rest * 4);
+        std::memcpy(coverage, cover + x, rest);
+        multiplyRun(samples, 8, coverage, times, pixels);
+        std::memcpy(to + x, pixels, rest * 4);
+    }
+#else
+    for (; x < width; ++x) {
+        if (cover[x] == 0)
+            continue;
+        const std::uint32_t source = cover[x] == 0xFF ? from[x] : scaled(from[x], cover[x]);
+        for (int done = 0; done < times; ++done)
+            to[x] = multiplied(source, to[x]);
+    }
+#endif
+}
+
+// A walk's samples into `out` wherever `cover` is not zero (elsewhere `out` is left as it was).
+template <class Walk>
+void sampleWalk(Walk& walk, int width, const unsigned char* cover, std::uint32_t* out) {
+    int x = 0;
+#ifdef __SSE2__
+    walk.startFour();
+    for (; x + 4 <= width; x += 4) {
+        std::uint32_t coverage;
+        std::memcpy(&coverage, cover + x, 4);
+        if (coverage != 0)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), walk.four());
+        walk.nextFour();
+    }
+    walk.endFour();
+#endif
+    for (; x < width; ++x) {
+        if (cover[x] != 0)
+            out[x] = walk.one();
+        walk.next();
+    }
+}
+
+// What a row's walk does with its samples: multiplies them into the page, or writes them out.
+template <bool kMultiply, class Walk>
+void finishWalk(Walk& walk, int width, const unsigned char* cover, std::uint32_t* to) {
+    if constexpr (kMultiply)
+        multiplyWalk(walk, width, cover, to);
+    else
+        sampleWalk(walk, width, cover, to);
+}
+
 // `out[k]` = `first[k]` mixed with `second[k]` by f / 256, for k from `from` to `to`.
 void mixLines(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t f, std::int64_t from,
               std::int64_t to, std::uint32_t* out) {
@@ -467,26 +795,49 @@ class TileWalk {
     // Multiplies the layer into `to`, the page's pixels `left` to `left + width` of row `y`, each sample
     // scaled by `cover`, the shape's coverage there, with pixman's multiply arithmetic.
     void multiplyRow(int y, int left, int width, const unsigned char* cover, std::uint32_t* to) const {
+        row<true>(y, left, width, cover, to);
+    }
+
+    // The layer's samples of the same pixels, where `cover` is not zero, into `out` (see multiplyRun).
+    void sampleRow(int y, int left, int width, const unsigned char* cover, std::uint32_t* out) const {
+        row<false>(y, left, width, cover, out);
+    }
+
+    // Whether the other layer shows the same raster under the same matrix, and so the same samples.
+    bool sameSamplesAs(const TileWalk& other) const {
+        const Affine& m = toRaster_;
+        const Affine& o = other.toRaster_;
+        return pixels_ == other.pixels_ && width_ == other.width_ && height_ == other.height_ && m.a == o.a &&
+               m.b == o.b && m.c == o.c && m.d == o.d && m.tx == o.tx && m.ty == o.ty;
+    }
+
+  private:
+    template <bool kMultiply>
+    void row(int y, int left, int width, const unsigned char* cover, std::uint32_t* to) const {
         double startU, startV;
         toRaster_.apply(left + 0.5, y + 0.5, startU, startV);
         // Positions are kept half a pixel back: they then name the upper left of the four pixels mixed.
-        const Coordinate u{wrapped(fixed(startU) - 0x8000, periodU()), stepU_, periodU()};
-        const Coordinate v{wrapped(fixed(startV) - 0x8000, periodV()), stepV_, periodV()};
+        Coordinate u{wrapped(fixed(startU) - 0x8000, periodU()), stepU_, periodU()};
+        Coordinate v{wrapped(fixed(startV) - 0x8000, periodV()), stepV_, periodV()};
         switch (way_) {
             case Way::AlongRows:
-                alongLine(pixels_, width_ + 1, v.at, u, width, cover, to);
+                alongLine<kMultiply>(pixels_, width_ + 1, v.at, u, width, cover, to);
                 return;
             case Way::AlongColumns:
-                alongLine(columns_, height_ + 1, u.at, v, width, cover, to);
+                alongLine<kMultiply>(columns_, height_ + 1, u.at, v, width, cover, to);
                 return;
             case Way::Plane:
                 break;
         }
+        int done = 0;
+#ifdef SIMHOST_RENDER_AVX2
+        if (hasAvx2())
+            done = planeEight<kMultiply>(pixels_, width_ + 1, u, v, width, cover, to);
+#endif
         PlaneWalk walk{pixels_, width_ + 1, u, v};
-        multiplyWalk(walk, width, cover, to);
+        finishWalk<kMultiply>(walk, width - done, cover + done, to + done);
     }
 
-  private:
     enum class Way { Plane, AlongRows, AlongColumns };
 
     static Way wayOf(std::int64_t stepU, std::int64_t stepV) {
@@ -497,6 +848,7 @@ class TileWalk {
 
     // A row's walk along the line at `across` of `lines` (`stride` pixels each, the last a copy of the
     // first), `along` being the position on it.
+    template <bool kMultiply>
     static void alongLine(const std::uint32_t* lines, std::int64_t stride, std::int64_t across, Coordinate along,
                           int width, const unsigned char* cover, std::uint32_t* to) {
         alignas(16) std::uint32_t mixedLine[kMaxTileSide + 1];
@@ -509,10 +861,10 @@ class TileWalk {
         }
         if ((along.step & 0xFFFF) == 0 && (along.at & 0xFF00) == 0) {
             LineWalk<false> walk{line, along};
-            multiplyWalk(walk, width, cover, to);
+            finishWalk<kMultiply>(walk, width, cover, to);
         } else {
             LineWalk<true> walk{line, along};
-            multiplyWalk(walk, width, cover, to);
+            finishWalk<kMultiply>(walk, width, cover, to);
         }
     }
 
@@ -535,10 +887,16 @@ class TileWalk {
         }
     }
 
-    std::int64_t periodU() const { return static_cast<std::int64_t>(width_) << 16; }
-    std::int64_t periodV() const { return static_cast<std::int64_t>(height_) << 16; }
+    std::int64_t periodU() const {
+        return static_cast<std::int64_t>(width_) << 16;
+    }
+    std::int64_t periodV() const {
+        return static_cast<std::int64_t>(height_) << 16;
+    }
 
-    static std::int64_t fixed(double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); }
+    static std::int64_t fixed(double value) {
+        return static_cast<std::int64_t>(std::llround(value * 65536.0));
+    }
     static std::int64_t wrapped(std::int64_t position, std::int64_t period) {
         position %= period;
         return position < 0 ? position + period : position;
@@ -1157,12 +1515,36 @@ class PngRenderer {
             const std::ptrdiff_t maskStride = cairo_image_surface_get_stride(shape.mask.get());
             unsigned char* page = cairo_image_surface_get_data(pageSurface_);
             const std::ptrdiff_t pageStride = cairo_image_surface_get_stride(pageSurface_);
-            const auto band = [&](int firstRow, int endRow) {
+            // Layers one after the other that show the same raster under the same matrix (a design's repeats
+            // often do) are sampled once per row and multiplied in together.
+            std::vector<std::size_t> runs;
+            for (std::size_t i = 0; i < pendingTiles_.size(); ++i) {
+                if (i > 0 && pendingTiles_[i].sameSamplesAs(pendingTiles_[i - 1]))
+                    ++runs.back();
+                else
+                    runs.push_back(1);
+            }
+            const bool repeats = runs.size() < pendingTiles_.size();
+            std::vector<std::uint32_t> samples[2];
+            for (std::vector<std::uint32_t>& row : samples)
+                if (repeats)
+                    row.resize(static_cast<std::size_t>(shape.width));
+            const auto band = [&](int firstRow, int endRow, std::uint32_t* sampled) {
                 for (int row = firstRow; row < endRow; ++row) {
                     const int y = shape.top + row;
                     auto* to = reinterpret_cast<std::uint32_t*>(page + y * pageStride) + shape.left;
-                    for (const TileWalk& layer : pendingTiles_)
-                        layer.multiplyRow(y, shape.left, shape.width, mask + row * maskStride, to);
+                    const unsigned char* cover = mask + row * maskStride;
+                    std::size_t first = 0;
+                    for (std::size_t count : runs) {
+                        const TileWalk& layer = pendingTiles_[first];
+                        if (count == 1) {
+                            layer.multiplyRow(y, shape.left, shape.width, cover, to);
+                        } else {
+                            layer.sampleRow(y, shape.left, shape.width, cover, sampled);
+                            multiplyRun(sampled, shape.width, cover, static_cast<int>(count), to);
+                        }
+                        first += count;
+                    }
                 }
             };
             // Rows are independent: a large job is shared with a second thread, as a host's renderer would
@@ -1173,12 +1555,12 @@ class PngRenderer {
             std::optional<std::thread> helper;
             if (split < shape.height) {
                 try {
-                    helper.emplace(band, split, shape.height);
+                    helper.emplace(band, split, shape.height, samples[1].data());
                 } catch (const std::system_error&) {
-                    band(split, shape.height);
+                    band(split, shape.height, samples[1].data());
                 }
             }
-            band(0, split);
+            band(0, split, samples[0].data());
             if (helper)
                 helper->join();
             cairo_surface_mark_dirty_rectangle(pageSurface_, shape.left, shape.top, shape.width, shape.height);

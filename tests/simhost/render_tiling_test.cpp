@@ -334,6 +334,62 @@ Document multipliedSquare(float size, float rotate) {
     return doc;
 }
 
+// Layers that show the same tile under the same matrix, one after the other, are sampled once and multiplied
+// in together; the picture must be the one those layers give drawn one at a time. Between the layers of
+// the second picture lies a multiplied clear tile, which changes nothing but keeps each layer apart. The
+// tile is clear on its right half and light on its left, so that forty layers still leave colour, over a
+// square and a disc (covered in part along its edge), at several turns, over clear art and over a colour.
+TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
+    for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
+        for (bool overColour : {false, true})
+            for (float rotate : {0.0f, 33.0f, 90.0f})
+                for (std::size_t repeats : {2u, 9u, 40u}) {
+                    Document doc = Document::blank();
+                    simhost::ObjectId light =
+                        doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
+                                    Document::fillStyle(Document::rgb(0.97f, 0.9f, 0.8f)));
+                    simhost::ObjectId pattern = doc.addPatternFromArt("Light half", {0, 0, 20, 20}, {light});
+                    simhost::ObjectId clear = doc.addPatternFromArt("Clear", {0, 0, 20, 20}, {});
+                    doc.newRectangular(Document::Shape::Rect, 200, 0, 0, 200, false);  // frames the page
+                    simhost::ObjectId shape = doc.newRectangular(kind, 200, 0, 0, 200, false);
+                    simhost::PaintField layer;
+                    layer.color = Document::patternColor(pattern);
+                    layer.color.c.p.rotate = rotate;
+                    layer.color.c.p.shiftDist = 0.3f;
+                    layer.mode = kAIMultiplyBlendMode;
+                    simhost::PaintField apart = layer;
+                    apart.color = Document::patternColor(clear);
+
+                    std::vector<simhost::PaintField> together(repeats, layer), oneByOne;
+                    for (std::size_t i = 0; i < repeats; ++i) {
+                        if (i > 0)
+                            oneByOne.push_back(apart);
+                        oneByOne.push_back(layer);
+                    }
+                    if (overColour) {
+                        simhost::PaintField under;
+                        under.color = Document::rgb(0.9f, 0.95f, 1.0f);
+                        together.push_back(under);
+                        oneByOne.push_back(under);
+                    }
+                    doc.art(shape)->artStyle = doc.newStyle(together);
+                    render::Image grouped = render::renderImage(doc, {200, 200, 0});
+                    doc.art(shape)->artStyle = doc.newStyle(oneByOne);
+                    render::Image single = render::renderImage(doc, {200, 200, 0});
+
+                    int differing = 0, coloured = 0;
+                    for (int py = 0; py < 200; ++py)
+                        for (int px = 0; px < 200; ++px) {
+                            const std::uint32_t p = pixelAt(grouped, px, py);
+                            differing += p != pixelAt(single, px, py) ? 1 : 0;
+                            coloured += (p & 0xFFFFFFu) != 0xFFFFFFu && (p & 0xFF0000u) > 0x400000u ? 1 : 0;
+                        }
+                    EXPECT_EQ(differing, 0) << rotate << "°, " << repeats << " layers, over colour " << overColour
+                                            << ", shape " << static_cast<int>(kind);
+                    EXPECT_GT(coloured, 10000) << rotate << "°, " << repeats << " layers";
+                }
+}
+
 // Pictures drawn one after another on a thread share working memory; nothing of one may show in the next.
 TEST(RenderPng, APictureShowsNothingOfThePreviousOne) {
     Document large = multipliedSquare(400, 10), small = multipliedSquare(150, 45);
