@@ -1,5 +1,4 @@
-// Writing a rendered picture as a PNG file, apart from drawing it. (The commit that brought libspng
-// measured it here against the hand-written zlib writer it replaced.)
+// Writing a rendered picture as a PNG file, apart from drawing it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

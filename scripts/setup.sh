@@ -59,7 +59,7 @@ build_packages=(
     make                                   # the generator of a plain CMake build (the presets use ninja)
     llvm                                   # llvm-rc compiles the plug-in's resources for the Linux build
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcairo2-dev libspng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
+    libcairo2-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
     libpugixml-dev                         # reads SVG documents (--document)
     libcpp-httplib-dev                     # the playground's web server (tesselwright serve)
 )

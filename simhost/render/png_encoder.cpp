@@ -1,17 +1,24 @@
-// PNG files through libspng. cairo's own writer compresses at zlib's default level through libpng, which
-// took longer than drawing the picture; a live preview wants the file within a frame, so the file is
-// written at zlib's fastest level: the pixels come out the same, only the file is somewhat larger.
+// PNG files: 8-bit RGB or RGBA rows, unfiltered, deflated by zlib at its fastest level. cairo's own writer
+// compresses at zlib's default level through libpng, which took longer than drawing the picture; a live
+// preview wants the file within a frame. A large picture is deflated in two halves on two threads, as one
+// stream: the first half ends on a byte boundary without ending the stream, the second starts from the
+// first's last 32 KiB as its dictionary (so it finds the same repeats across the seam), and the checksums
+// of the halves are joined.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/host_error.hpp"
 #include "render.hpp"
 
 #ifdef SIMHOST_HAVE_CAIRO
-#include <spng.h>
+#include <zlib.h>
 #endif
 
 namespace simhost::render {
@@ -67,13 +74,119 @@ void unpack(const std::uint8_t* row, int width, bool withAlpha, std::uint8_t* ou
     }
 }
 
-[[noreturn]] void fail(const char* step, int error) {
-    throw HostError(std::string("writing the PNG picture failed: ") + step + ": " + spng_strerror(error));
+// Pictures of fewer pixels are deflated on one thread: a second one costs more to start than it saves.
+constexpr double kPixelsWorthAThread = 128.0 * 1024;
+// The window of deflate, which a half carries over from the one before it.
+constexpr std::size_t kWindow = 32 * 1024;
+// IDAT chunks of at most this many bytes.
+constexpr std::size_t kChunk = 1024 * 1024;
+
+[[noreturn]] void fail(const std::string& what) {
+    throw HostError("writing the PNG picture failed: " + what);
 }
 
-void check(int error, const char* step) {
-    if (error != 0)
-        fail(step, error);
+// The rows first to end (not included) as PNG's filtered lines: a filter byte (none) and the samples.
+class Lines {
+  public:
+    Lines(const Image& image, bool withAlpha)
+        : image_(image),
+          withAlpha_(withAlpha),
+          length_(1 + (withAlpha ? 4u : 3u) * static_cast<std::size_t>(image.width)) {}
+
+    std::size_t length() const { return length_; }
+
+    // Row y's line into `out` (length() bytes).
+    void line(int y, std::uint8_t* out) const {
+        out[0] = 0;
+        unpack(image_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.stride),
+               image_.width, withAlpha_, out + 1);
+    }
+
+  private:
+    const Image& image_;
+    bool withAlpha_;
+    std::size_t length_;
+};
+
+// One part of the stream: the deflated lines of rows `first` to `end`, their checksum and length.
+struct Part {
+    std::vector<std::uint8_t> bytes;
+    uLong adler = adler32(0, nullptr, 0);
+    std::size_t length = 0;
+    std::string failure;  // empty when it worked
+};
+
+void deflatePart(const Lines& lines, int first, int end, bool last, Part& part) {
+    z_stream stream{};
+    // Negative window bits: a bare deflate stream, whose header and checksum are written around the parts.
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        part.failure = "there is not enough memory to start the compressor";
+        return;
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&stream, deflateEnd);
+    const std::size_t lineLength = lines.length();
+    // The lines of the part before this one, as far back as deflate's window reaches.
+    if (first > 0) {
+        const int back =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(first), kWindow / lineLength + 1));
+        std::vector<std::uint8_t> before(static_cast<std::size_t>(back) * lineLength);
+        for (int k = 0; k < back; ++k)
+            lines.line(first - back + k, before.data() + static_cast<std::size_t>(k) * lineLength);
+        const std::size_t kept = std::min(before.size(), kWindow);
+        if (deflateSetDictionary(&stream, before.data() + before.size() - kept, static_cast<uInt>(kept)) != Z_OK) {
+            part.failure = "the compressor refused the dictionary";
+            return;
+        }
+    }
+    // Lines go to the compressor some rows at a time, so that only those exist beside the picture.
+    const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, 64 * 1024 / lineLength));
+    std::vector<std::uint8_t> input(static_cast<std::size_t>(rowsAtOnce) * lineLength);
+    part.bytes.resize(
+        deflateBound(&stream, static_cast<uLong>(static_cast<std::size_t>(end - first) * lineLength)) + 64);
+    std::size_t written = 0;
+    for (int y = first; y < end || y == first; y += rowsAtOnce) {
+        const int count = std::min(rowsAtOnce, end - y);
+        for (int k = 0; k < count; ++k)
+            lines.line(y + k, input.data() + static_cast<std::size_t>(k) * lineLength);
+        const std::size_t size = static_cast<std::size_t>(std::max(count, 0)) * lineLength;
+        part.adler = adler32(part.adler, input.data(), static_cast<uInt>(size));
+        part.length += size;
+        const bool final = y + rowsAtOnce >= end;
+        stream.next_in = input.data();
+        stream.avail_in = static_cast<uInt>(size);
+        const int flush = !final ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        do {
+            if (part.bytes.size() - written < 64)
+                part.bytes.resize(part.bytes.size() * 2);
+            stream.next_out = part.bytes.data() + written;
+            stream.avail_out = static_cast<uInt>(part.bytes.size() - written);
+            const int status = deflate(&stream, flush);
+            written = part.bytes.size() - stream.avail_out;
+            if (status == Z_STREAM_END)
+                break;
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                part.failure = "the compressor failed";
+                return;
+            }
+        } while (stream.avail_in > 0 || stream.avail_out == 0 || (final && last));
+        if (final)
+            break;
+    }
+    part.bytes.resize(written);
+}
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    putBigEndian(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(size + 4));
+    putBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
 }  // namespace
@@ -83,46 +196,49 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
         image.pixels.size() < static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
         throw HostError("there is no picture to write as PNG");
     const bool withAlpha = !opaque(image);
-    const std::size_t rowBytes = (withAlpha ? 4u : 3u) * static_cast<std::size_t>(image.width);
+    const Lines lines(image, withAlpha);
 
-    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-    if (!context)
-        throw HostError("writing the PNG picture failed: there is not enough memory to start the encoder");
-    spng_ctx* png = context.get();
-    check(spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1), "choosing a memory buffer");
-    // The fastest level: the pictures repeat tiles along their rows, which even its short search finds.
-    check(spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1), "choosing the compression level");
-    // Rows go unfiltered: tiled pictures repeat themselves along a row, which deflate's matching finds
-    // anyway; measured, filtering made the files no smaller and the writing slower.
-    check(spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING), "choosing the row filter");
-
-    spng_ihdr header{};
-    header.width = static_cast<std::uint32_t>(image.width);
-    header.height = static_cast<std::uint32_t>(image.height);
-    header.bit_depth = 8;
-    header.color_type = withAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-    check(spng_set_ihdr(png, &header), "writing the header");
-
-    // Row by row, so that only one row of samples exists beside the picture.
-    check(spng_encode_image(png, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
-          "starting the image");
-    std::vector<std::uint8_t> row(rowBytes);
-    for (int y = 0; y < image.height; ++y) {
-        unpack(image.pixels.data() + static_cast<std::size_t>(y) * image.stride, image.width, withAlpha,
-               row.data());
-        int status = spng_encode_row(png, row.data(), row.size());
-        // The last row ends the image.
-        if (status != 0 && !(status == SPNG_EOI && y + 1 == image.height))
-            fail("writing a row", status);
+    const bool halves =
+        static_cast<double>(image.width) * image.height >= kPixelsWorthAThread && image.height >= 2;
+    const int split = halves ? image.height / 2 : image.height;
+    std::array<Part, 2> parts;
+    std::optional<std::thread> helper;
+    if (halves) {
+        try {
+            helper.emplace(deflatePart, std::cref(lines), split, image.height, true, std::ref(parts[1]));
+        } catch (const std::system_error&) {
+            deflatePart(lines, split, image.height, true, parts[1]);  // no thread to be had: one after the other
+        }
     }
+    deflatePart(lines, 0, split, !halves, parts[0]);
+    if (helper)
+        helper->join();
+    for (const Part& part : parts)
+        if (!part.failure.empty())
+            fail(part.failure);
 
-    std::size_t size = 0;
-    int error = 0;
-    std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(png, &size, &error), std::free);
-    if (!buffer)
-        fail("taking the finished file", error);
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer.get());
-    return std::vector<std::uint8_t>(bytes, bytes + size);
+    // The zlib stream: its header (deflate, 32 KiB window, fastest), the parts, the checksum of all lines.
+    std::vector<std::uint8_t> stream{0x78, 0x01};
+    uLong adler = parts[0].adler;
+    for (std::size_t k = 0; k < (halves ? 2u : 1u); ++k) {
+        stream.insert(stream.end(), parts[k].bytes.begin(), parts[k].bytes.end());
+        if (k > 0)
+            adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));
+    }
+    putBigEndian(stream, static_cast<std::uint32_t>(adler));
+
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.reserve(stream.size() + stream.size() / kChunk * 12 + 64);
+    std::vector<std::uint8_t> header;
+    putBigEndian(header, static_cast<std::uint32_t>(image.width));
+    putBigEndian(header, static_cast<std::uint32_t>(image.height));
+    // 8 bits a sample, RGB or RGBA, deflate, no filtering beyond the per-row byte, not interlaced.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(withAlpha ? 6 : 2), 0, 0, 0});
+    putChunk(png, "IHDR", header.data(), header.size());
+    for (std::size_t at = 0; at < stream.size(); at += kChunk)
+        putChunk(png, "IDAT", stream.data() + at, std::min(kChunk, stream.size() - at));
+    putChunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 #endif

@@ -170,6 +170,26 @@ TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInRsvgConvert) {
     }
 }
 
+// Multiplied layers turned at angles that are not right angles (the front one at 33 degrees, two repeats at
+// 10) are sampled across the rows of their tiles; the picture must still be rsvg-convert's drawing of the
+// SVG we write.
+TEST_F(Documents, TurnedMultipliedLayersLookLikeOurSvgInRsvgConvert) {
+    if (!installed("rsvg-convert"))
+        GTEST_SKIP()
+            << "rsvg-convert is not installed (Debian package librsvg2-bin; scripts/setup.sh installs it)";
+    CommandOutcome run = runProgram("run --set repeatCount=2 --set frontRotate=33 --set behindRotate=10 --size " +
+                                    std::to_string(kComparedSize) + " --out " + shellQuoted(dir / "turned"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    fs::path theirs = dir / "turned-rsvg.png";
+    CommandOutcome convert = testing_support::runCommand("rsvg-convert " + shellQuoted(dir / "turned.svg") +
+                                                         " -o " + shellQuoted(theirs));
+    ASSERT_EQ(convert.status, 0) << convert.output;
+    std::string problem;
+    double share = differingShare(dir / "turned.png", theirs, kTolerance, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_LE(share, kMaxDifferingShare) << share * 100 << " % of the pixels differ";
+}
+
 TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInChromium) {
     const std::string browser = installed("chromium")           ? "chromium"
                                 : installed("chromium-browser") ? "chromium-browser"
