@@ -970,7 +970,20 @@ class PngRenderer {
         for (int y = 0; y < image.height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
                 image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride));
-            for (int x = 0; x < image.width; ++x) {
+            int x = 0;
+#ifdef __SSE2__
+            // A channel is at most its pixel's alpha, so the sums never carry into the next channel.
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u)), full = _mm_set1_epi32(0xFF);
+            for (; x + 4 <= image.width; x += 4) {
+                auto* at = reinterpret_cast<__m128i*>(row + x);
+                const __m128i pixel = _mm_loadu_si128(at);
+                const __m128i uncovered = _mm_sub_epi32(full, _mm_srli_epi32(pixel, 24));
+                const __m128i spread = _mm_or_si128(
+                    uncovered, _mm_or_si128(_mm_slli_epi32(uncovered, 8), _mm_slli_epi32(uncovered, 16)));
+                _mm_storeu_si128(at, _mm_or_si128(_mm_add_epi32(pixel, spread), opaque));
+            }
+#endif
+            for (; x < image.width; ++x) {
                 std::uint32_t pixel = row[x];
                 std::uint32_t uncovered = 0xFFu - (pixel >> 24);
                 row[x] =
