@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -35,6 +36,8 @@ namespace simhost::render {
 Image renderImage(const Document&, const RenderOptions&) {
     throw HostError("this build of the host has no cairo, so it cannot draw PNG pictures (SVG works)");
 }
+
+void detail::allowWideVectors(bool) {}
 
 #else
 
@@ -425,9 +428,11 @@ void multiplyWalk(Walk& walk, int width, const unsigned char* cover, std::uint32
 // four at a time, so every processor draws the same picture.
 #define SIMHOST_AVX2 __attribute__((target("avx2")))
 
+std::atomic<bool> wideVectorsAllowed{true};
+
 bool hasAvx2() {
     static const bool answer = __builtin_cpu_supports("avx2") != 0;
-    return answer;
+    return answer && wideVectorsAllowed.load(std::memory_order_relaxed);
 }
 
 // mixedFour for eight pairs (see there).
@@ -1707,6 +1712,14 @@ class PngRenderer {
 
 Image renderImage(const Document& document, const RenderOptions& options) {
     return PngRenderer(document, options).render();
+}
+
+void detail::allowWideVectors(bool allowed) {
+#ifdef SIMHOST_RENDER_AVX2
+    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+#else
+    (void)allowed;
+#endif
 }
 
 #endif

@@ -70,4 +70,8 @@ struct StopColour {
 };
 std::optional<StopColour> stopColour(const Document& document, const Gradient::Stop& stop);
 
+// Whether the PNG renderer may draw eight pixels at a time where the processor can (AVX2); it may unless
+// told otherwise. Both ways draw the same picture: tests turn it off to compare them.
+void allowWideVectors(bool allowed);
+
 }  // namespace simhost::render::detail

@@ -12,6 +12,7 @@
 #include "document/document.hpp"
 #include "hostapi/hostapi.h"
 #include "render/render.hpp"
+#include "render/render_model.hpp"
 
 namespace {
 
@@ -388,6 +389,50 @@ TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
                                             << ", shape " << static_cast<int>(kind);
                     EXPECT_GT(coloured, 10000) << rotate << "°, " << repeats << " layers";
                 }
+}
+
+// Processors without AVX2 draw four pixels at a time where others draw eight, with the same arithmetic: the
+// pictures must be the same, pixel for pixel. Single layers and runs of repeats, turned and not, at
+// fractions of a pixel, over clear art and over a colour, filling a square and a disc (covered in part along
+// its edge), on a page whose width is no multiple of eight.
+TEST(RenderPng, FourPixelsAtATimeDrawWhatEightDo) {
+    for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
+        for (bool overColour : {false, true})
+            for (float rotate : {0.0f, 33.0f, 90.0f, 200.0f}) {
+                Document doc = Document::blank();
+                simhost::ObjectId light = doc.addPath({corner(0, 0), corner(9, 0), corner(9, 20), corner(0, 20)},
+                                                      Document::fillStyle(Document::rgb(0.97f, 0.8f, 0.6f)));
+                simhost::ObjectId pattern = doc.addPatternFromArt("Light part", {0, 0, 20, 20}, {light});
+                doc.newRectangular(Document::Shape::Rect, 203, 0, 0, 203, false);  // frames the page
+                simhost::ObjectId shape = doc.newRectangular(kind, 203, 0, 0, 203, false);
+                simhost::PaintField front, repeat;
+                front.color = Document::patternColor(pattern);
+                front.color.c.p.rotate = rotate + 7;
+                front.color.c.p.scale = {130, 90};
+                front.mode = kAIMultiplyBlendMode;
+                repeat = front;
+                repeat.color.c.p.rotate = rotate;
+                repeat.color.c.p.scale = {100, 100};
+                repeat.color.c.p.shiftDist = 0.37f;
+                std::vector<simhost::PaintField> fields{front};
+                fields.insert(fields.end(), 12, repeat);
+                if (overColour) {
+                    simhost::PaintField under;
+                    under.color = Document::rgb(0.9f, 0.95f, 1.0f);
+                    fields.push_back(under);
+                }
+                doc.art(shape)->artStyle = doc.newStyle(fields);
+                render::Image eight = render::renderImage(doc, {203, 203, 0});
+                render::detail::allowWideVectors(false);
+                render::Image four = render::renderImage(doc, {203, 203, 0});
+                render::detail::allowWideVectors(true);
+                int differing = 0;
+                for (int py = 0; py < 203; ++py)
+                    for (int px = 0; px < 203; ++px)
+                        differing += pixelAt(eight, px, py) != pixelAt(four, px, py) ? 1 : 0;
+                EXPECT_EQ(differing, 0)
+                    << rotate << "°, over colour " << overColour << ", shape " << static_cast<int>(kind);
+            }
 }
 
 // Pictures drawn one after another on a thread share working memory; nothing of one may show in the next.
