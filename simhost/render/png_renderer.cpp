@@ -435,6 +435,14 @@ bool hasAvx2() {
     return answer && wideVectorsAllowed.load(std::memory_order_relaxed);
 }
 
+// Processors with AVX-512 (its byte and word instructions) multiply runs of layers sixteen pixels at a time.
+#define SIMHOST_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+bool hasAvx512() {
+    static const bool answer = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    return answer && hasAvx2();
+}
+
 // mixedFour for eight pairs (see there).
 SIMHOST_AVX2 inline __m256i mixedEight(__m256i a, __m256i b, __m256i g, __m256i f) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF), high = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
@@ -663,6 +671,67 @@ SIMHOST_AVX2 int multiplyRunEight(const std::uint32_t* from, int width, const un
     }
     return x;
 }
+
+SIMHOST_AVX512 inline bool opaqueSixteen(__m512i x) {
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm512_cmpeq_epi32_mask(_mm512_and_si512(x, alpha), alpha) == 0xFFFF;
+}
+
+// multiplyRunEight's side-by-side groups sixteen pixels wide, where 64 pixels are covered whole and opaque on
+// both sides; the rest is left to multiplyRunEight. The channels are multiplied as productEight does.
+SIMHOST_AVX512 int multiplyRunSixteen(const std::uint32_t* from, int width, const unsigned char* cover, int times,
+                                      std::uint32_t* to) {
+    constexpr int kChains = 4, kBlock = 16 * kChains;
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(0x80),
+                  spread = _mm512_set1_epi16(0x0101);
+    int x = 0;
+    for (; x + kBlock <= width; x += kBlock) {
+        bool whole = true;
+        for (int k = 0; k < kBlock / 8 && whole; ++k) {
+            std::uint64_t coverage;
+            std::memcpy(&coverage, cover + x + 8 * k, 8);
+            whole = coverage == ~std::uint64_t{0};
+        }
+        // Over clear art (all zero) the first layer leaves its samples as they are; after it, or over opaque
+        // art, both sides are opaque. The four groups go side by side when all are clear or all opaque.
+        __m512i s[kChains], d[kChains];
+        int clear = 0, opaque = 0;
+        for (int k = 0; k < kChains && whole; ++k) {
+            s[k] = _mm512_loadu_si512(from + x + 16 * k);
+            d[k] = _mm512_loadu_si512(to + x + 16 * k);
+            whole = opaqueSixteen(s[k]);
+            clear += _mm512_test_epi32_mask(d[k], d[k]) == 0 ? 1 : 0;
+            opaque += opaqueSixteen(d[k]) ? 1 : 0;
+        }
+        whole = whole && (clear == kChains || opaque == kChains);
+        if (!whole) {
+            multiplyRunEight(from + x, kBlock, cover + x, times, to + x);
+            continue;
+        }
+        int done = 0;
+        if (clear == kChains) {
+            for (int k = 0; k < kChains; ++k)
+                d[k] = s[k];
+            done = 1;
+        }
+        __m512i sLow[kChains], sHigh[kChains], dLow[kChains], dHigh[kChains];
+        for (int k = 0; k < kChains; ++k) {
+            sLow[k] = _mm512_unpacklo_epi8(s[k], zero);
+            sHigh[k] = _mm512_unpackhi_epi8(s[k], zero);
+            dLow[k] = _mm512_unpacklo_epi8(d[k], zero);
+            dHigh[k] = _mm512_unpackhi_epi8(d[k], zero);
+        }
+        for (; done < times; ++done)
+            for (int k = 0; k < kChains; ++k) {
+                dLow[k] = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(dLow[k], sLow[k]), half), spread);
+                dHigh[k] =
+                    _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(dHigh[k], sHigh[k]), half), spread);
+            }
+        for (int k = 0; k < kChains; ++k)
+            _mm512_storeu_si512(to + x + 16 * k, _mm512_packus_epi16(dLow[k], dHigh[k]));
+    }
+    return x + multiplyRunEight(from + x, width - x, cover + x, times, to + x);
+}
 #endif
 
 // Multiplies the samples `from` into `to` `times` over, as that many layers showing the same samples one
@@ -671,7 +740,9 @@ SIMHOST_AVX2 int multiplyRunEight(const std::uint32_t* from, int width, const un
 void multiplyRun(const std::uint32_t* from, int width, const unsigned char* cover, int times, std::uint32_t* to) {
     int x = 0;
 #ifdef SIMHOST_RENDER_AVX2
-    if (hasAvx2())
+    if (hasAvx512())
+        x = multiplyRunSixteen(from, width, cover, times, to);
+    else if (hasAvx2())
         x = multiplyRunEight(from, width, cover, times, to);
 #endif
 #ifdef __SSE2__
