@@ -58,6 +58,9 @@ struct RunOptions {
     int size = 1000;
     std::vector<simhost::UserAction> actions;
     DocumentOptions document;
+    // Whether a report will tell of the run. Without one (explore's throws) the host keeps no journal of its
+    // calls, and nothing of the document before the run is kept.
+    bool reported = true;
 };
 
 // The filter as `tesselwright run` runs it, up to its files: the document loaded, the plug-in started, the
@@ -65,7 +68,7 @@ struct RunOptions {
 // with it, so that the throw's command remakes the throw.
 struct FilterRun {
     std::unique_ptr<simhost::Host> host;
-    simhost::DocumentBefore before;
+    simhost::DocumentBefore before;  // when reported
     uint64_t seed = 0;
     ASErr started = kNoErr;
     ASErr parameters = kCanceledErr;

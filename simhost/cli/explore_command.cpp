@@ -171,6 +171,7 @@ nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::
     run.seed = toMake.seed;
     run.size = options.size;
     run.out = (toMake.png.parent_path() / toMake.png.stem()).string();
+    run.reported = false;
     if (options.preset)
         run.actions.push_back(simhost::UserAction::choose(95, *options.preset));
     run.actions.push_back(simhost::UserAction::press(81));

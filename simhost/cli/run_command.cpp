@@ -138,7 +138,11 @@ FilterRun runTheFilter(const RunOptions& options) {
 
     // What the report tells of the document before the run; a copy of the whole document would double
     // the memory a large one takes.
-    run.before = simhost::rememberBefore(host.document());
+    if (options.reported) {
+        run.before = simhost::rememberBefore(host.document());
+    } else {
+        host.journal().keep(false);
+    }
     simhost::OutputFiles outputs(options.out);
     if (options.document.file)
         outputs.refuseToReplace(*options.document.file, "the document");

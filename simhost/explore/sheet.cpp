@@ -10,7 +10,6 @@
 #ifdef SIMHOST_HAVE_CAIRO
 #include <cairo.h>
 #include <sys/mman.h>
-#include <zlib.h>
 #endif
 
 namespace simhost::explore {
@@ -88,19 +87,6 @@ void drawText(cairo_t* cr, double x, double baseline, const std::string& text) {
     cairo_show_text(cr, text.c_str());
 }
 
-void appendChunk(std::vector<std::uint8_t>& file, const char (&type)[5], const std::uint8_t* data,
-                 std::size_t size) {
-    const auto length = static_cast<std::uint32_t>(size);
-    for (int shift : {24, 16, 8, 0})
-        file.push_back(static_cast<std::uint8_t>(length >> shift));
-    const std::size_t typeAt = file.size();
-    file.insert(file.end(), type, type + 4);
-    file.insert(file.end(), data, data + size);
-    const uLong crc = crc32(0, file.data() + typeAt, static_cast<uInt>(4 + size));
-    for (int shift : {24, 16, 8, 0})
-        file.push_back(static_cast<std::uint8_t>(crc >> shift));
-}
-
 }  // namespace
 
 struct SheetPicture::State {
@@ -112,16 +98,8 @@ struct SheetPicture::State {
     std::size_t bytes = 0;
 
     std::vector<bool> drawn;  // by throw number - 1
-    bool frameDrawn = false;
-    int bandsCompressed = 0;  // band 0 is the title, band r the r-th row of cells
-    z_stream stream{};
-    bool streamOpen = false;
-    std::vector<std::uint8_t> compressed;
-    std::vector<std::uint8_t> row;
 
     ~State() {
-        if (streamOpen)
-            deflateEnd(&stream);
         if (pixels != nullptr)
             munmap(pixels, bytes);
     }
@@ -130,64 +108,6 @@ struct SheetPicture::State {
         return Surface(
             cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, layout.width, layout.height, stride),
             cairo_surface_destroy);
-    }
-
-    int bandStart(int band) const {
-        if (band == 0)
-            return 0;
-        if (band > layout.rows)
-            return layout.height;
-        return layout.cellY((band - 1) * layout.columns + 1);
-    }
-
-    bool bandReady(int band) const {
-        if (!frameDrawn)
-            return false;
-        const int count = static_cast<int>(drawn.size());
-        for (int number = (band - 1) * layout.columns + 1;
-             band > 0 && number <= std::min(band * layout.columns, count); ++number)
-            if (!drawn[static_cast<std::size_t>(number - 1)])
-                return false;
-        return true;
-    }
-
-    void deflateInto(int flush) {
-        std::array<std::uint8_t, 65536> out;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            if (deflate(&stream, flush) == Z_STREAM_ERROR)
-                throw HostError("cannot compress the sheet picture");
-            compressed.insert(compressed.end(), out.data(), out.data() + (out.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-
-    // The rows as PNG samples: a filter byte of none, then red, green, blue; the sheet is opaque, so cairo's
-    // premultiplied pixels are the plain colours.
-    void compressRows(int first, int last) {
-        row.resize(1 + static_cast<std::size_t>(layout.width) * 3);
-        for (int y = first; y < last; ++y) {
-            const auto* source =
-                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
-            std::uint8_t* sample = row.data();
-            *sample++ = 0;
-            for (int x = 0; x < layout.width; ++x) {
-                const std::uint32_t pixel = source[x];
-                *sample++ = static_cast<std::uint8_t>(pixel >> 16);
-                *sample++ = static_cast<std::uint8_t>(pixel >> 8);
-                *sample++ = static_cast<std::uint8_t>(pixel);
-            }
-            stream.next_in = row.data();
-            stream.avail_in = static_cast<uInt>(row.size());
-            deflateInto(Z_NO_FLUSH);
-        }
-    }
-
-    void compressReady() {
-        while (bandsCompressed <= layout.rows && bandReady(bandsCompressed)) {
-            compressRows(bandStart(bandsCompressed), bandStart(bandsCompressed + 1));
-            ++bandsCompressed;
-        }
     }
 };
 
@@ -205,9 +125,6 @@ SheetPicture::SheetPicture(const std::vector<std::uint64_t>& seeds, int size, st
         throw HostError("cannot make a sheet picture of " + std::to_string(s.layout.width) + " by " +
                         std::to_string(s.layout.height) + " pixels");
     s.pixels = static_cast<std::uint8_t*>(memory);
-    if (deflateInit(&s.stream, 1) != Z_OK)  // the fastest level: thumbnails of tiles repeat along their rows
-        throw HostError("cannot compress the sheet picture");
-    s.streamOpen = true;
 }
 
 SheetPicture::~SheetPicture() = default;
@@ -270,7 +187,7 @@ void SheetPicture::drawFrame() {
 
     cairo_set_source_rgb(cr.get(), 0.13, 0.13, 0.13);
     cairo_save(cr.get());
-    cairo_rectangle(cr.get(), 0, 0, layout.width, s.bandStart(1));
+    cairo_rectangle(cr.get(), 0, 0, layout.width, layout.cellY(1));
     cairo_clip(cr.get());
     useFont(cr.get(), true);
     drawText(cr.get(), kGap, kGap + kFontSize + 4, title(s.seeds.size(), s.sheetSeed));
@@ -293,37 +210,22 @@ void SheetPicture::drawFrame() {
         cairo_restore(cr.get());
     }
     cairo_surface_flush(sheet.get());
-    s.frameDrawn = true;
-    s.compressReady();
 }
 
 void SheetPicture::pictureDrawn(int number) {
-    State& s = *state_;
-    s.drawn.at(static_cast<std::size_t>(number - 1)) = true;
-    s.compressReady();
+    state_->drawn.at(static_cast<std::size_t>(number - 1)) = true;
 }
 
-std::vector<std::uint8_t> SheetPicture::png() {
-    State& s = *state_;
-    s.compressReady();
-    if (s.bandsCompressed <= s.layout.rows)
+std::vector<std::uint8_t> SheetPicture::png() const {
+    const State& s = *state_;
+    if (std::find(s.drawn.begin(), s.drawn.end(), false) != s.drawn.end())
         throw HostError("the sheet picture was asked for before every throw was in it");
-    s.stream.next_in = nullptr;
-    s.stream.avail_in = 0;
-    s.deflateInto(Z_FINISH);
-
-    std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::array<std::uint8_t, 13> header{};
-    for (int i = 0; i < 4; ++i) {
-        header[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(s.layout.width >> (24 - 8 * i));
-        header[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(s.layout.height >> (24 - 8 * i));
-    }
-    header[8] = 8;  // bits a sample
-    header[9] = 2;  // red, green, blue
-    appendChunk(file, "IHDR", header.data(), header.size());
-    appendChunk(file, "IDAT", s.compressed.data(), s.compressed.size());
-    appendChunk(file, "IEND", nullptr, 0);
-    return file;
+    render::Image image;
+    image.width = s.layout.width;
+    image.height = s.layout.height;
+    image.stride = s.stride;
+    image.pixels.assign(s.pixels, s.pixels + s.bytes);
+    return render::encodePng(image);
 }
 
 #else
@@ -341,7 +243,7 @@ const SheetLayout& SheetPicture::layout() const {
 void SheetPicture::drawPicture(int, const render::Image&) const {}
 void SheetPicture::drawFrame() {}
 void SheetPicture::pictureDrawn(int) {}
-std::vector<std::uint8_t> SheetPicture::png() {
+std::vector<std::uint8_t> SheetPicture::png() const {
     return {};
 }
 

@@ -38,10 +38,10 @@ int sheetColumns(int count);
 // text can take, so that the layout is known before any text is drawn.
 SheetLayout sheetLayout(const std::vector<std::uint64_t>& seeds, int size, std::uint64_t sheetSeed);
 
-// The sheet picture, made while the throws run rather than after them. Each throw's picture goes into its
+// The sheet picture, drawn while the throws run rather than after them: each throw's picture goes into its
 // square as soon as the throw is made, by the process that made it (the pixels are in memory shared with the
-// worker processes forked after the sheet was made); the rest is drawn here meanwhile; and the PNG's rows are
-// compressed as soon as every cell across them is filled, so that after the last throw little is left to do.
+// worker processes forked after the sheet was made), and the rest is drawn here meanwhile. Nothing is read
+// back from the throws' files.
 class SheetPicture {
   public:
     // Throws HostError when this build draws no PNG pictures, or the picture cannot be had.
@@ -57,10 +57,10 @@ class SheetPicture {
     void drawPicture(int number, const render::Image& picture) const;
     // Draws all but the pictures: background, title, labels. Once, in the process that made the sheet.
     void drawFrame();
-    // Tells that the throw's picture is in its cell; compresses the rows that are now complete.
+    // Tells that the throw's picture is in its square.
     void pictureDrawn(int number);
     // The PNG file's bytes, once every picture is drawn.
-    std::vector<std::uint8_t> png();
+    std::vector<std::uint8_t> png() const;
 
   private:
     struct State;
