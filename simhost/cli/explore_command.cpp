@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -183,12 +182,7 @@ nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::
 
     const simhost::Document& document = made.host->document();
     const simhost::render::RenderOptions render = renderOptions(run);
-    {
-        std::ofstream svg(toMake.svg, std::ios::binary | std::ios::trunc);
-        simhost::render::writeSvg(svg, document, render);
-        if (!svg.flush())
-            throw simhost::HostError("cannot write " + toMake.svg.string());
-    }
+    simhost::render::writeFile(toMake.svg, simhost::render::renderSvg(document, render));
     const simhost::render::Image picture = simhost::render::renderImage(document, render);
     const std::vector<std::uint8_t> png = simhost::render::encodePng(picture);
     simhost::render::writeFile(toMake.png, std::string(png.begin(), png.end()));
@@ -225,7 +219,6 @@ void explore(const ExploreOptions& options) {
     run.folder = folder.staging();
     run.sheetSeed = sheetSeed;
     run.count = options.count;
-    run.size = options.size;
     run.jobs = std::max(1u, std::thread::hardware_concurrency());
     run.started = [&] { sheet.drawFrame(); };
     run.ended = [&](const simhost::explore::ThrowOutcome& ended, int done) {

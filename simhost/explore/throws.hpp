@@ -56,7 +56,6 @@ struct ThrowRun {
     std::filesystem::path folder;  // where throw-NN.{png,svg} go (it must exist)
     std::uint64_t sheetSeed = 0;
     int count = 12;
-    int size = 240;
     unsigned jobs = 1;                    // worker processes
     std::chrono::seconds timeLimit{120};  // for each throw
     // Called on the caller's thread once the throws are under way, for work to do meanwhile.
