@@ -59,13 +59,13 @@ SheetLayout sheetLayout(const std::vector<std::uint64_t>& seeds, int size, std::
         widestLabel = std::max(widestLabel, textRoom(std::to_string(number)) + kNumberGap +
                                                 textRoom(seedText(seeds[static_cast<std::size_t>(number - 1)])));
     layout.columns = std::min(sheetColumns(count), std::max(count, 1));
-    layout.rows = (count + layout.columns - 1) / layout.columns;
+    const int rows = (count + layout.columns - 1) / layout.columns;
     layout.size = size;
     layout.cellWidth = std::max(size, widestLabel + 8);
     layout.cellHeight = size + kLabelHeight;
     layout.width = std::max(kGap + layout.columns * (layout.cellWidth + kGap),
                             2 * kGap + textRoom(title(seeds.size(), sheetSeed)));
-    layout.height = kTitleHeight + kGap + layout.rows * (layout.cellHeight + kGap);
+    layout.height = kTitleHeight + kGap + rows * (layout.cellHeight + kGap);
     return layout;
 }
 
@@ -128,10 +128,6 @@ SheetPicture::SheetPicture(const std::vector<std::uint64_t>& seeds, int size, st
 }
 
 SheetPicture::~SheetPicture() = default;
-
-const SheetLayout& SheetPicture::layout() const {
-    return state_->layout;
-}
 
 void SheetPicture::drawPicture(int number, const render::Image& picture) const {
     const State& s = *state_;
@@ -236,10 +232,6 @@ SheetPicture::SheetPicture(const std::vector<std::uint64_t>&, int, std::uint64_t
     throw HostError("this build of tesselwright draws no PNG pictures, so it cannot make a sheet");
 }
 SheetPicture::~SheetPicture() = default;
-const SheetLayout& SheetPicture::layout() const {
-    static const SheetLayout none;
-    return none;
-}
 void SheetPicture::drawPicture(int, const render::Image&) const {}
 void SheetPicture::drawFrame() {}
 void SheetPicture::pictureDrawn(int) {}

@@ -19,7 +19,6 @@ namespace simhost::explore {
 
 struct SheetLayout {
     int columns = 0;
-    int rows = 0;
     int size = 0;        // of each thumbnail, square
     int cellWidth = 0;   // the thumbnail, or its label when that is wider
     int cellHeight = 0;  // the thumbnail and its label under it
@@ -49,8 +48,6 @@ class SheetPicture {
     ~SheetPicture();
     SheetPicture(const SheetPicture&) = delete;
     SheetPicture& operator=(const SheetPicture&) = delete;
-
-    const SheetLayout& layout() const;
 
     // Draws throw `number`'s picture into its square, fitted when it has another size. Safe in any process
     // sharing the sheet, for different throws at once: squares do not overlap.
