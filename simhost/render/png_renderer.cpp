@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "blend_modes.hpp"
 #include "core/host_error.hpp"
 #include "coverage_raster.hpp"
 #include "render.hpp"
@@ -1412,10 +1413,10 @@ class PngRenderer {
             drawOpaque(cr, *a, toDevice, insideTile);
             return;
         }
-        multiplyPendingTiles();
+        layPendingTiles();
         cairo_push_group(cr);
         drawOpaque(cr, *a, toDevice, insideTile);
-        multiplyPendingTiles();
+        layPendingTiles();
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, a->opacity);
     }
@@ -1445,32 +1446,36 @@ class PngRenderer {
             }
             cairo_restore(cr);
         }
-        multiplyPendingTiles();
+        layPendingTiles();
     }
 
     void fill(cairo_t* cr, const Art& a, const std::vector<const Art*>& shape, const PaintField& f,
               cairo_operator_t op, double opacity, const Affine& toDevice, bool insideTile) {
-        const bool multiplyOntoPage = op == CAIRO_OPERATOR_MULTIPLY && opacity >= 1.0 && !insideTile &&
-                                      f.color.kind == kPattern && cairo_get_group_target(cr) == pageSurface_;
+        const bool patternOntoPage =
+            !insideTile && f.color.kind == kPattern && cairo_get_group_target(cr) == pageSurface_;
+        const bool multiplyOntoPage = patternOntoPage && op == CAIRO_OPERATOR_MULTIPLY && opacity >= 1.0;
         if (f.color.kind == kPattern) {
             auto sampled = insideTile ? std::nullopt : sampling(f.color.c.p, toDevice);
             if (!sampled)
                 return;
-            if (multiplyOntoPage && sampled->raster != nullptr) {
+            if (patternOntoPage && sampled->raster != nullptr) {
                 shapeCoverage(a, shape, toDevice);
                 const int w = cairo_image_surface_get_width(sampled->raster);
                 const int h = cairo_image_surface_get_height(sampled->raster);
                 const std::uint32_t* turned = TileWalk::readsColumns(w, h, sampled->toRaster)
                                                   ? columns(*sampled->tile, sampled->level).data()
                                                   : nullptr;
-                pendingTiles_.emplace_back(padded(*sampled->tile, sampled->level).data(), turned, w, h,
-                                           sampled->toRaster);
+                const int mode = f.mode.value_or(0);
+                pendingLayers_.push_back(
+                    {TileWalk(padded(*sampled->tile, sampled->level).data(), turned, w, h, sampled->toRaster),
+                     mode >= 0 && mode < detail::kBlendModes ? mode : 0,
+                     static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255))});
                 return;
             }
-            multiplyPendingTiles();
+            layPendingTiles();
             setSamplingSource(cr, *sampled);
         } else {
-            multiplyPendingTiles();
+            layPendingTiles();
             if (!setSource(cr, f.color, toDevice, insideTile))
                 return;
         }
@@ -1532,6 +1537,16 @@ class PngRenderer {
         cairo_restore(cr);
     }
 
+    // A pattern fill waiting to go onto the page (see layPendingTiles).
+    struct PendingLayer {
+        TileWalk walk;
+        int mode = 0;             // the document's blend mode (see detail::blendRow)
+        std::uint32_t alpha = 0;  // the fill's opacity, out of 255
+
+        // Whether the layer is a multiply at full opacity, which the renderer's own vector code draws.
+        bool multipliesWhole() const { return mode == 1 && alpha == 255; }
+    };
+
     // How much of each page pixel a shape covers, over the pixels its outline spans; a style's many fills
     // share one.
     struct Coverage {
@@ -1591,11 +1606,11 @@ class PngRenderer {
         return coverage_;
     }
 
-    // Multiplied tiles of the shape being drawn wait here, in drawing order, and go onto the page together:
-    // row by row, every layer in turn, so that each row of the page is read and written while it is in the
+    // Pattern fills of the shape being drawn wait here, in drawing order, and go onto the page together: row
+    // by row, every layer in turn, so that each row of the page is read and written while it is in the
     // processor's cache.
-    void multiplyPendingTiles() {
-        if (pendingTiles_.empty())
+    void layPendingTiles() {
+        if (pendingLayers_.empty())
             return;
         const Coverage& shape = coverage_;
         if (shape.mask) {
@@ -1604,19 +1619,24 @@ class PngRenderer {
             const std::ptrdiff_t maskStride = cairo_image_surface_get_stride(shape.mask.get());
             unsigned char* page = cairo_image_surface_get_data(pageSurface_);
             const std::ptrdiff_t pageStride = cairo_image_surface_get_stride(pageSurface_);
-            // Layers one after the other that show the same raster under the same matrix (a design's repeats
-            // often do) are sampled once per row and multiplied in together.
+            // Multiplied layers one after the other that show the same raster under the same matrix (a
+            // design's repeats often do) are sampled once per row and multiplied in together.
             std::vector<std::size_t> runs;
-            for (std::size_t i = 0; i < pendingTiles_.size(); ++i) {
-                if (i > 0 && pendingTiles_[i].sameSamplesAs(pendingTiles_[i - 1]))
+            bool needsSamples = false;
+            for (std::size_t i = 0; i < pendingLayers_.size(); ++i) {
+                const PendingLayer& layer = pendingLayers_[i];
+                if (i > 0 && layer.multipliesWhole() && pendingLayers_[i - 1].multipliesWhole() &&
+                    layer.walk.sameSamplesAs(pendingLayers_[i - 1].walk)) {
                     ++runs.back();
-                else
+                    needsSamples = true;
+                } else {
                     runs.push_back(1);
+                    needsSamples = needsSamples || !layer.multipliesWhole();
+                }
             }
-            const bool repeats = runs.size() < pendingTiles_.size();
             std::vector<std::uint32_t> samples[2];
             for (std::vector<std::uint32_t>& row : samples)
-                if (repeats)
+                if (needsSamples)
                     row.resize(static_cast<std::size_t>(shape.width));
             const auto band = [&](int firstRow, int endRow, std::uint32_t* sampled) {
                 for (int row = firstRow; row < endRow; ++row) {
@@ -1625,12 +1645,15 @@ class PngRenderer {
                     const unsigned char* cover = mask + row * maskStride;
                     std::size_t first = 0;
                     for (std::size_t count : runs) {
-                        const TileWalk& layer = pendingTiles_[first];
-                        if (count == 1) {
-                            layer.multiplyRow(y, shape.left, shape.width, cover, to);
-                        } else {
-                            layer.sampleRow(y, shape.left, shape.width, cover, sampled);
+                        const PendingLayer& layer = pendingLayers_[first];
+                        if (count > 1) {
+                            layer.walk.sampleRow(y, shape.left, shape.width, cover, sampled);
                             multiplyRun(sampled, shape.width, cover, static_cast<int>(count), to);
+                        } else if (layer.multipliesWhole()) {
+                            layer.walk.multiplyRow(y, shape.left, shape.width, cover, to);
+                        } else {
+                            layer.walk.sampleRow(y, shape.left, shape.width, cover, sampled);
+                            detail::blendRow(layer.mode, sampled, cover, layer.alpha, shape.width, to);
                         }
                         first += count;
                     }
@@ -1639,7 +1662,7 @@ class PngRenderer {
             // Rows are independent: a large job is shared with a second thread, as a host's renderer would
             // use the processor's other core. A thread that cannot be started leaves the work to this one.
             const double work =
-                static_cast<double>(shape.width) * shape.height * static_cast<double>(pendingTiles_.size());
+                static_cast<double>(shape.width) * shape.height * static_cast<double>(pendingLayers_.size());
             const int split = work >= kWorkWorthAThread ? shape.height / 2 : shape.height;
             std::optional<std::thread> helper;
             if (split < shape.height) {
@@ -1654,7 +1677,7 @@ class PngRenderer {
                 helper->join();
             cairo_surface_mark_dirty_rectangle(pageSurface_, shape.left, shape.top, shape.width, shape.height);
         }
-        pendingTiles_.clear();
+        pendingLayers_.clear();
     }
 
     // Smoothed tiles and other sources take cairo's way to a clear sheet first.
@@ -1729,7 +1752,7 @@ class PngRenderer {
         double scale = std::sqrt(std::abs(toDevice.determinant()));
         if (!std::isfinite(s.width) || s.width <= 0)
             return;
-        multiplyPendingTiles();
+        layPendingTiles();
         if (opacity < 1.0)
             cairo_push_group(cr);
         if (!setSource(cr, s.color, toDevice, insideTile)) {
@@ -1776,7 +1799,7 @@ class PngRenderer {
     cairo_surface_t* pageSurface_ = nullptr;
     Surface scratch_;    // clear outside multiplyFill
     Coverage coverage_;  // of the shape being drawn
-    std::vector<TileWalk> pendingTiles_;
+    std::vector<PendingLayer> pendingLayers_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #ifdef SIMHOST_HAVE_CAIRO
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -136,6 +139,92 @@ TEST(RenderPng, MultipliedTilesKeepTheirChannelsAndClearParts) {
                 EXPECT_GT(inside, 4000);
                 EXPECT_EQ(outside > 0, kind == Document::Shape::Oval);
             }
+}
+
+// A pixel of the colour as cairo paints it, premultiplied.
+std::uint32_t cairoPainted(double r, double g, double b, double alpha) {
+    std::uint32_t pixel = 0;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&pixel),
+                                                                   CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, r, g, b, alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return pixel;
+}
+
+// The colour cairo gives a pixel of `source` (premultiplied) laid on `backdrop` in a blend mode.
+std::uint32_t cairoBlended(int mode, std::uint32_t source, std::uint32_t backdrop) {
+    std::uint32_t s = source, d = backdrop;
+    cairo_surface_t* from =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&s), CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_surface_t* to =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&d), CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(to);
+    cairo_set_operator(cr, static_cast<cairo_operator_t>(render::cairoOperator(mode)));
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(from);
+    cairo_surface_flush(to);
+    cairo_surface_destroy(to);
+    return d;
+}
+
+// A pattern fill in every blend mode, at full and half opacity, over a coloured field: the tile's red half
+// blends as cairo blends red onto that colour, its clear half and everything outside the shape leave the
+// field as it is.
+TEST(RenderPng, PatternFillsBlendInEveryModeAsCairoBlends) {
+    for (int mode = kAINormalBlendMode; mode <= kAILuminosityBlendMode; ++mode)
+        for (float opacity : {1.0f, 0.5f}) {
+            Document doc = Document::blank();
+            simhost::ObjectId red = doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
+                                                Document::fillStyle(Document::rgb(0.9f, 0.1f, 0.2f)));
+            simhost::ObjectId pattern = doc.addPatternFromArt("Red half", {0, 0, 20, 20}, {red});
+            doc.newRectangular(Document::Shape::Rect, 200, 0, 0, 200, false);  // frames the page
+            simhost::ObjectId shape = doc.newRectangular(Document::Shape::Oval, 200, 0, 0, 200, false);
+            simhost::PaintField under;
+            under.color = Document::rgb(0.3f, 0.6f, 0.8f);
+            simhost::PaintField top;
+            top.color = Document::patternColor(pattern);
+            top.color.c.p.rotate = 30;
+            top.mode = mode;
+            top.opacity = opacity;
+            doc.art(shape)->artStyle = doc.newStyle({under});
+            render::Image plain = render::renderImage(doc, {200, 200, 0});
+            doc.art(shape)->artStyle = doc.newStyle({top, under});
+            render::Image blended = render::renderImage(doc, {200, 200, 0});
+
+            const std::uint32_t source = cairoPainted(0.9, 0.1, 0.2, opacity);
+            int inside = 0, worst = 0;
+            for (int py = 2; py < 198; py += 3)
+                for (int px = 2; px < 198; px += 3) {
+                    const double x = px + 0.5, y = 200 - (py + 0.5);
+                    const double fromCentre = std::hypot(x - 100, y - 100);
+                    const std::uint32_t beneath = pixelAt(plain, px, py);
+                    if (fromCentre > 102) {
+                        ASSERT_EQ(pixelAt(blended, px, py), beneath)
+                            << "mode " << mode << " at " << px << "," << py;
+                        continue;
+                    }
+                    const double angle = 30 * std::numbers::pi / 180.0;
+                    const double u = x * std::cos(angle) + y * std::sin(angle);
+                    const double inPeriod = u - 20 * std::floor(u / 20);
+                    if (fromCentre > 98 || std::min({inPeriod, std::abs(inPeriod - 10), 20 - inPeriod}) < 1.5)
+                        continue;
+                    const std::uint32_t expected = inPeriod < 10 ? cairoBlended(mode, source, beneath) : beneath;
+                    const std::uint32_t got = pixelAt(blended, px, py);
+                    for (int shift = 0; shift < 32; shift += 8)
+                        worst = std::max(worst, std::abs(static_cast<int>((got >> shift) & 0xFF) -
+                                                         static_cast<int>((expected >> shift) & 0xFF)));
+                    ++inside;
+                }
+            EXPECT_GT(inside, 2000);
+            // Colour burn divides by the source, which magnifies the rounding of a half-opaque one.
+            EXPECT_LE(worst, mode == kAIColorBurnBlendMode ? 3 : 2) << "mode " << mode << ", opacity " << opacity;
+        }
 }
 
 // Along the edge of a round shape a multiplied tile covers part of a pixel: the pixel lies between what
