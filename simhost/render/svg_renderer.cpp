@@ -22,9 +22,11 @@ using detail::Affine;
 std::string num(double v) {
     if (!std::isfinite(v))
         return "0";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", v);
-    std::string s = buffer;
+    // Room for the largest double written out in full; to_chars rounds exactly as printf's "%.4f" does, at a
+    // fraction of its cost, and a design's document holds tens of thousands of numbers.
+    char buffer[330];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 4);
+    std::string s(buffer, written.ptr);
     while (!s.empty() && s.back() == '0')
         s.pop_back();
     if (!s.empty() && s.back() == '.')
