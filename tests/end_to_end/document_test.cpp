@@ -190,27 +190,59 @@ TEST_F(Documents, TurnedMultipliedLayersLookLikeOurSvgInRsvgConvert) {
     EXPECT_LE(share, kMaxDifferingShare) << share * 100 << " % of the pixels differ";
 }
 
+// The browser on the PATH, or none.
+std::string chromium() {
+    return installed("chromium") ? "chromium" : installed("chromium-browser") ? "chromium-browser" : "";
+}
+
+// Chromium's picture of the SVG file at `size` pixels a side, written to `shot`; the browser's output when it
+// made none.
+std::string chromiumShot(const std::string& browser, const fs::path& svg, int size, const fs::path& profile,
+                         const fs::path& shot) {
+    CommandOutcome run = testing_support::runCommand(
+        browser +
+        " --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1 --window-size=" +
+        std::to_string(size) + "," + std::to_string(size) + " --user-data-dir=" + shellQuoted(profile) +
+        " --screenshot=" + shellQuoted(shot) + " " + shellQuoted("file://" + svg.string()));
+    return fs::exists(shot) ? "" : run.output;
+}
+
 TEST_F(Documents, TheWrittenSvgLooksLikeOurPngInChromium) {
-    const std::string browser = installed("chromium")           ? "chromium"
-                                : installed("chromium-browser") ? "chromium-browser"
-                                                                : "";
+    const std::string browser = chromium();
     if (browser.empty())
         GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup.sh installs it)";
     for (const char* name : kSamples) {
         design(name);
         fs::path theirs = dir / (std::string(name) + "-chromium.png");
-        CommandOutcome shot = testing_support::runCommand(
-            browser +
-            " --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1 "
-            "--window-size=" +
-            std::to_string(kComparedSize) + "," + std::to_string(kComparedSize) +
-            " --user-data-dir=" + shellQuoted(dir / "profile") + " --screenshot=" + shellQuoted(theirs) + " " +
-            shellQuoted("file://" + (dir / (std::string(name) + ".svg")).string()));
-        ASSERT_TRUE(fs::exists(theirs)) << shot.output;
+        ASSERT_EQ(
+            chromiumShot(browser, dir / (std::string(name) + ".svg"), kComparedSize, dir / "profile", theirs), "");
         std::string problem;
         double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
         EXPECT_EQ(problem, "") << name;
         EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
+    }
+}
+
+// Forty repeats multiplied over one another, straight and turned (the front layer at 33 degrees, the repeats
+// at 10), as the preview's benchmarks draw them: every layer's small difference would add up here. They are
+// compared with Chromium, whose tiles meet without seams; rsvg-convert draws each tile at whole pixels and
+// leaves a faint seam along its edges, which forty multiplied layers darken into lines (about 4 % of the
+// pixels), so it is no yardstick for this picture.
+TEST_F(Documents, FortyMultipliedRepeatsLookLikeOurSvgInChromium) {
+    const std::string browser = chromium();
+    if (browser.empty())
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup.sh installs it)";
+    for (const std::string& turn : {std::string(), std::string(" --set frontRotate=33 --set behindRotate=10")}) {
+        const fs::path out = dir / (turn.empty() ? "straight" : "turned");
+        CommandOutcome run =
+            runProgram("run --set repeatCount=40" + turn + " --size 500 --out " + shellQuoted(out));
+        ASSERT_EQ(run.status, 0) << run.output;
+        fs::path theirs = out.string() + "-chromium.png";
+        ASSERT_EQ(chromiumShot(browser, out.string() + ".svg", 500, dir / "profile", theirs), "");
+        std::string problem;
+        double share = differingShare(out.string() + ".png", theirs, kTolerance, problem);
+        EXPECT_EQ(problem, "") << out;
+        EXPECT_LE(share, kMaxDifferingShare) << out << ": " << share * 100 << " % of the pixels differ";
     }
 }
 
