@@ -21,6 +21,16 @@ inline std::uint32_t channel(std::uint32_t pixel, int shift) {
 // mode's own part, all in units of 1/(255 · 255), clamped and rounded as pixman does.
 template <class Part>
 inline std::uint32_t separable(std::uint32_t s, std::uint32_t d, Part part) {
+    // Most of a page is opaque on both sides, where the "1 − α" terms are zero.
+    if ((s & d) >= 0xFF000000u) {
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::int32_t sum = part(static_cast<std::int32_t>(channel(d, shift)), 255,
+                                          static_cast<std::int32_t>(channel(s, shift)), 255);
+            out |= divideBy255(static_cast<std::uint32_t>(std::clamp(sum, 0, 65025))) << shift;
+        }
+        return out;
+    }
     const auto sa = static_cast<std::int32_t>(s >> 24), da = static_cast<std::int32_t>(d >> 24);
     std::uint32_t out =
         divideBy255(static_cast<std::uint32_t>(std::clamp(da * 255 + sa * 255 - sa * da, 0, 65025))) << 24;
@@ -35,8 +45,9 @@ inline std::uint32_t separable(std::uint32_t s, std::uint32_t d, Part part) {
 
 // The mode's own part for soft light, worked in floating point as pixman works it.
 std::int32_t softLight(std::int32_t dc, std::int32_t da, std::int32_t sc, std::int32_t sa) {
-    const double d = dc / 255.0, ad = da / 255.0, s = sc / 255.0, as = sa / 255.0;
-    double r;
+    const float d = static_cast<float>(dc) / 255.0f, ad = static_cast<float>(da) / 255.0f,
+                s = static_cast<float>(sc) / 255.0f, as = static_cast<float>(sa) / 255.0f;
+    float r;
     if (2 * s < as) {
         r = ad == 0 ? d * as : d * as - d * (ad - d) * (as - 2 * s) / ad;
     } else if (ad == 0) {
@@ -46,66 +57,70 @@ std::int32_t softLight(std::int32_t dc, std::int32_t da, std::int32_t sc, std::i
     } else {
         r = d * as + (std::sqrt(d * ad) - d) * (2 * s - as);
     }
-    return static_cast<std::int32_t>(r * 65025 + 0.5);
+    return static_cast<std::int32_t>(r * 65025 + 0.5f);
 }
 
 // The non-separable modes work on a pixel's colour as a whole, premultiplied: r, g, b in 0 to 1 times an
 // alpha.
 struct Colour {
-    double c[3];
+    float c[3];
 };
 
-double luminosity(const Colour& x) {
-    return 0.3 * x.c[0] + 0.59 * x.c[1] + 0.11 * x.c[2];
+float luminosity(const Colour& x) {
+    return 0.3f * x.c[0] + 0.59f * x.c[1] + 0.11f * x.c[2];
 }
 
-double saturation(const Colour& x) {
+float saturation(const Colour& x) {
     return std::max({x.c[0], x.c[1], x.c[2]}) - std::min({x.c[0], x.c[1], x.c[2]});
 }
 
 // `x` moved to luminosity `l`, then brought back within 0 to `alpha` along the line through grey.
-void setLuminosity(Colour& x, double alpha, double l) {
-    const double delta = l - luminosity(x);
-    for (double& v : x.c)
+void setLuminosity(Colour& x, float alpha, float l) {
+    const float delta = l - luminosity(x);
+    for (float& v : x.c)
         v += delta;
-    const double lum = luminosity(x);
-    const double low = std::min({x.c[0], x.c[1], x.c[2]}), high = std::max({x.c[0], x.c[1], x.c[2]});
+    const float lum = luminosity(x);
+    const float low = std::min({x.c[0], x.c[1], x.c[2]}), high = std::max({x.c[0], x.c[1], x.c[2]});
     if (low < 0) {
-        for (double& v : x.c)
+        for (float& v : x.c)
             v = lum - low == 0 ? 0 : lum + (v - lum) * lum / (lum - low);
     }
     if (high > alpha) {
-        for (double& v : x.c)
+        for (float& v : x.c)
             v = high - lum == 0 ? alpha : lum + (v - lum) * (alpha - lum) / (high - lum);
     }
 }
 
 // `x` given saturation `s`, keeping which channel is largest, middle and smallest.
-void setSaturation(Colour& x, double s) {
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return x.c[a] < x.c[b]; });
-    double& low = x.c[order[0]];
-    double& middle = x.c[order[1]];
-    double& high = x.c[order[2]];
-    if (high > low) {
-        middle = (middle - low) * s / (high - low);
-        high = s;
+void setSaturation(Colour& x, float s) {
+    float* low = &x.c[0];
+    float* middle = &x.c[1];
+    float* high = &x.c[2];
+    if (*middle < *low)
+        std::swap(low, middle);
+    if (*high < *middle)
+        std::swap(middle, high);
+    if (*middle < *low)
+        std::swap(low, middle);
+    if (*high > *low) {
+        *middle = (*middle - *low) * s / (*high - *low);
+        *high = s;
     } else {
-        middle = high = 0;
+        *middle = *high = 0;
     }
-    low = 0;
+    *low = 0;
 }
 
 template <int kMode>
 std::uint32_t nonSeparable(std::uint32_t s, std::uint32_t d) {
-    const double sa = (s >> 24) / 255.0, da = (d >> 24) / 255.0;
+    const float sa = static_cast<float>(s >> 24) / 255.0f, da = static_cast<float>(d >> 24) / 255.0f;
     Colour sc{}, dc{};
     for (int k = 0; k < 3; ++k) {
-        sc.c[k] = channel(s, 16 - 8 * k) / 255.0;
-        dc.c[k] = channel(d, 16 - 8 * k) / 255.0;
+        sc.c[k] = static_cast<float>(channel(s, 16 - 8 * k)) / 255.0f;
+        dc.c[k] = static_cast<float>(channel(d, 16 - 8 * k)) / 255.0f;
     }
     Colour blend{};
-    auto scaledBy = [](const Colour& x, double a) { return Colour{{x.c[0] * a, x.c[1] * a, x.c[2] * a}}; };
+    auto scaledBy = [](const Colour& x, float a) { return Colour{{x.c[0] * a, x.c[1] * a, x.c[2] * a}}; };
     if constexpr (kMode == 12) {  // hue: the source's hue, the backdrop's saturation and luminosity
         blend = scaledBy(sc, da);
         setSaturation(blend, saturation(dc) * sa);
@@ -121,20 +136,25 @@ std::uint32_t nonSeparable(std::uint32_t s, std::uint32_t d) {
         blend = scaledBy(dc, sa);
         setLuminosity(blend, sa * da, luminosity(sc) * da);
     }
-    auto toByte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0)); };
+    auto toByte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v * 255 + 0.5f, 0.0f, 255.0f)); };
     std::uint32_t out = toByte(sa + da - sa * da) << 24;
     for (int k = 0; k < 3; ++k)
         out |= toByte(sc.c[k] * (1 - da) + dc.c[k] * (1 - sa) + blend.c[k]) << (16 - 8 * k);
     return out;
 }
 
-// s over d: s + d · (1 − αs), each channel saturated.
+// s over d: s + d · (1 − αs), each channel saturated. Two channels at a time, in the 16-bit halves of a word.
 inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
     const std::uint32_t inverse = 255 - (s >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min(255u, channel(s, shift) + divideBy255(channel(d, shift) * inverse)) << shift;
-    return out;
+    auto half = [&](std::uint32_t sh, std::uint32_t dh) {
+        std::uint32_t t = dh * inverse + 0x00800080u;
+        t = ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        t += sh;
+        // A sum past 255 saturates its channel.
+        t |= 0x01000100u - ((t >> 8) & 0x00010001u);
+        return t & 0x00FF00FFu;
+    };
+    return half(s & 0x00FF00FFu, d & 0x00FF00FFu) | half((s >> 8) & 0x00FF00FFu, (d >> 8) & 0x00FF00FFu) << 8;
 }
 
 // Every channel of a premultiplied pixel times m / 255, rounded.
@@ -186,9 +206,11 @@ void blendRow(int mode, const std::uint32_t* from, const unsigned char* cover, s
             return blendSeparable(from, cover, alpha, width, to,
                                   [](I dc, I da, I sc, I sa) { return hardLight(sc, sa, dc, da); });
         case 4:
-            return blendSeparable(from, cover, alpha, width, to, softLight);
+            return blendSeparable(from, cover, alpha, width, to,
+                                  [](I dc, I da, I sc, I sa) { return softLight(dc, da, sc, sa); });
         case 5:
-            return blendSeparable(from, cover, alpha, width, to, hardLight);
+            return blendSeparable(from, cover, alpha, width, to,
+                                  [](I dc, I da, I sc, I sa) { return hardLight(dc, da, sc, sa); });
         case 6:
             return blendSeparable(from, cover, alpha, width, to, [](I dc, I da, I sc, I sa) {
                 if (dc == 0)
