@@ -47,6 +47,12 @@ void addDocumentOptions(CLI::App& command, DocumentOptions& options);
 // throws simhost::InputError (exit code 2) for a file that cannot be used. Nothing to do without --document.
 void loadDocument(simhost::Host& host, const DocumentOptions& options);
 
+// The dialog's items that options of the command line work for the user: run's --preset, --tumble and
+// --shuffle, and each throw of explore.
+constexpr int kShuffleButtonItem = 80;
+constexpr int kTumbleButtonItem = 81;
+constexpr int kPresetsPopupItem = 95;
+
 // What `tesselwright run` is told on its command line.
 struct RunOptions {
     std::filesystem::path plugin;

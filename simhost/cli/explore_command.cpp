@@ -63,8 +63,9 @@ void checkStartingSettings(const ExploreOptions& options) {
             throw simhost::HostError("the plug-in " + options.plugin.string() + " did not start");
         applyAssignments(host, options.assignments);
         if (options.preset) {
-            host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::choose(95, *options.preset),
-                                                        simhost::UserAction::cancel()});
+            host.dialogs().script(
+                "Vrom_Tesselwright",
+                {simhost::UserAction::choose(kPresetsPopupItem, *options.preset), simhost::UserAction::cancel()});
             host.getParameters();
         }
         host.shutdown();
@@ -172,8 +173,8 @@ nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::
     run.out = (toMake.png.parent_path() / toMake.png.stem()).string();
     run.reported = false;
     if (options.preset)
-        run.actions.push_back(simhost::UserAction::choose(95, *options.preset));
-    run.actions.push_back(simhost::UserAction::press(81));
+        run.actions.push_back(simhost::UserAction::choose(kPresetsPopupItem, *options.preset));
+    run.actions.push_back(simhost::UserAction::press(kTumbleButtonItem));
     FilterRun made = runTheFilter(run);
     if (made.started != kNoErr)
         throw simhost::HostError("the plug-in did not start");

@@ -44,11 +44,11 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
         std::string value = occurrence < results.size() ? results[occurrence] : std::string();
         std::string name = option->get_name();
         if (name == "--preset") {
-            actions.push_back(simhost::UserAction::choose(95, value));
+            actions.push_back(simhost::UserAction::choose(kPresetsPopupItem, value));
         } else if (name == "--tumble") {
-            actions.push_back(simhost::UserAction::press(81));
+            actions.push_back(simhost::UserAction::press(kTumbleButtonItem));
         } else if (name == "--shuffle") {
-            actions.push_back(simhost::UserAction::press(80));
+            actions.push_back(simhost::UserAction::press(kShuffleButtonItem));
         } else if (name == "--page") {
             actions.push_back(simhost::UserAction::page(value));
         } else if (name == "--type") {
