@@ -1,9 +1,11 @@
-// PNG files: 8-bit RGB or RGBA rows, unfiltered, deflated by zlib at its fastest level. cairo's own writer
-// compresses at zlib's default level through libpng, which took longer than drawing the picture; a live
-// preview wants the file within a frame. A large picture is deflated in two halves on two threads, as one
-// stream: the first half ends on a byte boundary without ending the stream, the second starts from the
-// first's last 32 KiB as its dictionary (so it finds the same repeats across the seam), and the checksums
-// of the halves are joined.
+// PNG files: 8-bit RGB or RGBA rows, unfiltered, deflated by our own compressor (deflate.hpp), which is
+// several times as fast as zlib's fastest level on these pictures and makes files of about the same size.
+// cairo's own writer compresses at zlib's default level through libpng, which took longer than drawing the
+// picture; a live preview wants the file within a frame. Each few rows are unpacked, summed and compressed
+// while they are in the processor's cache. A large picture is deflated in two halves on two threads, as
+// one stream: the first half ends on a byte boundary without ending the stream, the second may refer back
+// into the first's last 32 KiB (so it finds the same repeats across the seam), and the checksums of the
+// halves are joined.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "core/host_error.hpp"
+#include "deflate.hpp"
 #include "render.hpp"
 
 #ifdef SIMHOST_HAVE_CAIRO
@@ -46,30 +49,46 @@ bool opaque(const Image& image) {
     return true;
 }
 
-// One row as PNG samples: RGB, or straight (not premultiplied) RGBA rounded as cairo rounds it.
+// 2^32 / a, rounded up, for each alpha: (c * 255 + a / 2) * this >> 32 is (c * 255 + a / 2) / a exactly for
+// every c <= 255 (the error stays below 1 / a), and a multiplication is far cheaper than a division.
+struct Reciprocals {
+    std::array<std::uint64_t, 256> of{};
+    Reciprocals() {
+        for (unsigned a = 1; a < 256; ++a)
+            of[a] = ((std::uint64_t{1} << 32) + a - 1) / a;
+    }
+};
+
+// One row as PNG samples: RGB, or straight (not premultiplied) RGBA rounded as cairo rounds it. An RGB
+// row is written four bytes a pixel, each overwriting the byte after the last: `out` has a byte to spare
+// beyond the row.
 void unpack(const std::uint8_t* row, int width, bool withAlpha, std::uint8_t* out) {
+    if (!withAlpha) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, row + 4 * x, 4);
+            // B, G, R, A in memory to R, G, B.
+            const std::uint32_t rgb = (p >> 16 & 0xff) | (p & 0xff00) | (p & 0xff) << 16;
+            std::memcpy(out, &rgb, 4);
+            out += 3;
+        }
+        return;
+    }
+    static const Reciprocals reciprocal;
     for (int x = 0; x < width; ++x) {
         std::uint32_t p;
         std::memcpy(&p, row + 4 * x, 4);
         unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        if (!withAlpha) {
-            out[0] = static_cast<std::uint8_t>(r);
-            out[1] = static_cast<std::uint8_t>(g);
-            out[2] = static_cast<std::uint8_t>(b);
-            out += 3;
-            continue;
-        }
         if (a == 0) {
             r = g = b = 0;
         } else if (a != 0xff) {
-            r = (r * 255 + a / 2) / a;
-            g = (g * 255 + a / 2) / a;
-            b = (b * 255 + a / 2) / a;
+            const std::uint64_t m = reciprocal.of[a];
+            r = static_cast<unsigned>((r * 255 + a / 2) * m >> 32);
+            g = static_cast<unsigned>((g * 255 + a / 2) * m >> 32);
+            b = static_cast<unsigned>((b * 255 + a / 2) * m >> 32);
         }
-        out[0] = static_cast<std::uint8_t>(r);
-        out[1] = static_cast<std::uint8_t>(g);
-        out[2] = static_cast<std::uint8_t>(b);
-        out[3] = static_cast<std::uint8_t>(a);
+        const std::uint32_t rgba = r | g << 8 | b << 16 | a << 24;
+        std::memcpy(out, &rgba, 4);
         out += 4;
     }
 }
@@ -80,12 +99,15 @@ constexpr double kPixelsWorthAThread = 128.0 * 1024;
 constexpr std::size_t kWindow = 32 * 1024;
 // IDAT chunks of at most this many bytes.
 constexpr std::size_t kChunk = 1024 * 1024;
+// Rows are unpacked, summed and handed to the compressor this many bytes or so at a time: they are still
+// in the processor's cache when it reads them.
+constexpr std::size_t kRowsBytes = 16 * 1024;
 
 [[noreturn]] void fail(const std::string& what) {
     throw HostError("writing the PNG picture failed: " + what);
 }
 
-// The rows first to end (not included) as PNG's filtered lines: a filter byte (none) and the samples.
+// The rows as PNG's filtered lines: a filter byte (none) and the samples.
 class Lines {
   public:
     Lines(const Image& image, bool withAlpha)
@@ -111,68 +133,42 @@ class Lines {
 // One part of the stream: the deflated lines of rows `first` to `end`, their checksum and length.
 struct Part {
     std::vector<std::uint8_t> bytes;
-    uLong adler = adler32(0, nullptr, 0);
+    std::uint32_t adler = 1;
     std::size_t length = 0;
     std::string failure;  // empty when it worked
 };
 
 void deflatePart(const Lines& lines, int first, int end, bool last, Part& part) {
-    z_stream stream{};
-    // Negative window bits: a bare deflate stream, whose header and checksum are written around the parts.
-    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        part.failure = "there is not enough memory to start the compressor";
-        return;
-    }
-    std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&stream, deflateEnd);
-    const std::size_t lineLength = lines.length();
-    // The lines of the part before this one, as far back as deflate's window reaches.
-    if (first > 0) {
+    try {
+        const std::size_t lineLength = lines.length();
+        // The lines of the part before this one, as far back as deflate's window reaches, go first: the
+        // compressor may refer back into them but does not compress them again.
         const int back =
-            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(first), kWindow / lineLength + 1));
-        std::vector<std::uint8_t> before(static_cast<std::size_t>(back) * lineLength);
+            first > 0 ? static_cast<int>(std::min<std::size_t>(first, (kWindow + lineLength - 1) / lineLength))
+                      : 0;
+        const std::size_t start = static_cast<std::size_t>(back) * lineLength;
+        part.length = static_cast<std::size_t>(end - first) * lineLength;
+        deflate::Compressor compressor(start + part.length);
+        std::uint8_t* buffer = compressor.input();
         for (int k = 0; k < back; ++k)
-            lines.line(first - back + k, before.data() + static_cast<std::size_t>(k) * lineLength);
-        const std::size_t kept = std::min(before.size(), kWindow);
-        if (deflateSetDictionary(&stream, before.data() + before.size() - kept, static_cast<uInt>(kept)) != Z_OK) {
-            part.failure = "the compressor refused the dictionary";
-            return;
+            lines.line(first - back + k, buffer + static_cast<std::size_t>(k) * lineLength);
+        compressor.skip(start);
+        const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, kRowsBytes / lineLength));
+        std::size_t ready = start;
+        for (int y = first; y < end; y += rowsAtOnce) {
+            const int count = std::min(rowsAtOnce, end - y);
+            for (int k = 0; k < count; ++k)
+                lines.line(y + k, buffer + ready + static_cast<std::size_t>(k) * lineLength);
+            const std::size_t size = static_cast<std::size_t>(count) * lineLength;
+            part.adler = deflate::adler32(part.adler, buffer + ready, size);
+            ready += size;
+            compressor.advance(ready);
         }
+        compressor.finish(ready, last);
+        part.bytes.assign(compressor.output(), compressor.output() + compressor.outputSize());
+    } catch (const std::bad_alloc&) {
+        part.failure = "there is not enough memory to compress it";
     }
-    // Lines go to the compressor some rows at a time, so that only those exist beside the picture.
-    const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, 64 * 1024 / lineLength));
-    std::vector<std::uint8_t> input(static_cast<std::size_t>(rowsAtOnce) * lineLength);
-    part.bytes.resize(
-        deflateBound(&stream, static_cast<uLong>(static_cast<std::size_t>(end - first) * lineLength)) + 64);
-    std::size_t written = 0;
-    for (int y = first; y < end || y == first; y += rowsAtOnce) {
-        const int count = std::min(rowsAtOnce, end - y);
-        for (int k = 0; k < count; ++k)
-            lines.line(y + k, input.data() + static_cast<std::size_t>(k) * lineLength);
-        const std::size_t size = static_cast<std::size_t>(std::max(count, 0)) * lineLength;
-        part.adler = adler32(part.adler, input.data(), static_cast<uInt>(size));
-        part.length += size;
-        const bool final = y + rowsAtOnce >= end;
-        stream.next_in = input.data();
-        stream.avail_in = static_cast<uInt>(size);
-        const int flush = !final ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        do {
-            if (part.bytes.size() - written < 64)
-                part.bytes.resize(part.bytes.size() * 2);
-            stream.next_out = part.bytes.data() + written;
-            stream.avail_out = static_cast<uInt>(part.bytes.size() - written);
-            const int status = deflate(&stream, flush);
-            written = part.bytes.size() - stream.avail_out;
-            if (status == Z_STREAM_END)
-                break;
-            if (status != Z_OK && status != Z_BUF_ERROR) {
-                part.failure = "the compressor failed";
-                return;
-            }
-        } while (stream.avail_in > 0 || stream.avail_out == 0 || (final && last));
-        if (final)
-            break;
-    }
-    part.bytes.resize(written);
 }
 
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -197,6 +193,9 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
         throw HostError("there is no picture to write as PNG");
     const bool withAlpha = !opaque(image);
     const Lines lines(image, withAlpha);
+    // The compressor counts its input's bytes in 32 bits.
+    if (static_cast<double>(lines.length()) * image.height >= 4e9)
+        fail("the picture is too large for one PNG file here");
 
     const bool halves =
         static_cast<double>(image.width) * image.height >= kPixelsWorthAThread && image.height >= 2;
@@ -219,13 +218,13 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
 
     // The zlib stream: its header (deflate, 32 KiB window, fastest), the parts, the checksum of all lines.
     std::vector<std::uint8_t> stream{0x78, 0x01};
-    uLong adler = parts[0].adler;
+    std::uint32_t adler = parts[0].adler;
     for (std::size_t k = 0; k < (halves ? 2u : 1u); ++k) {
         stream.insert(stream.end(), parts[k].bytes.begin(), parts[k].bytes.end());
         if (k > 0)
-            adler = adler32_combine(adler, parts[k].adler, static_cast<z_off_t>(parts[k].length));
+            adler = deflate::adler32Combine(adler, parts[k].adler, parts[k].length);
     }
-    putBigEndian(stream, static_cast<std::uint32_t>(adler));
+    putBigEndian(stream, adler);
 
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.reserve(stream.size() + stream.size() / kChunk * 12 + 64);

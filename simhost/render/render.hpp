@@ -107,7 +107,7 @@ struct Image {
 };
 
 // These three throw HostError when the host was built without cairo, or when drawing or writing fails.
-// encodePng writes 8-bit RGB, or RGBA (straight alpha) when any pixel is not opaque, at zlib's fastest level.
+// encodePng writes 8-bit RGB, or RGBA (straight alpha) when any pixel is not opaque, compressed quickly.
 Image renderImage(const Document& document, const RenderOptions& options = {});
 std::vector<std::uint8_t> encodePng(const Image& image);
 std::vector<std::uint8_t> renderPng(const Document& document, const RenderOptions& options = {});

@@ -2,7 +2,9 @@
 
 #ifdef SIMHOST_HAVE_CAIRO
 #include <cairo.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -121,6 +123,184 @@ TEST(EncodePng, ReadsBackAsCairosOwnWriterWould) {
                           0)
                     << c.what << ", row " << y;
         }
+    }
+}
+
+// The lines a PNG file of the picture must inflate to: a filter byte (none) and the samples, RGB when every
+// pixel is opaque, else straight RGBA rounded to nearest.
+std::vector<std::uint8_t> expectedLines(const render::Image& image) {
+    bool opaque = true;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            opaque = opaque && image.pixels[static_cast<std::size_t>(y) * image.stride + 4 * x + 3] == 255;
+    std::vector<std::uint8_t> lines;
+    for (int y = 0; y < image.height; ++y) {
+        lines.push_back(0);
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * image.stride + 4 * x;
+            const unsigned a = p[3];
+            for (int c : {2, 1, 0})
+                lines.push_back(static_cast<std::uint8_t>(opaque || a == 255 ? p[c]
+                                                          : a == 0           ? 0
+                                                                             : (p[c] * 255 + a / 2) / a));
+            if (!opaque)
+                lines.push_back(static_cast<std::uint8_t>(a));
+        }
+    }
+    return lines;
+}
+
+std::uint32_t bigEndian(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The PNG file taken apart by hand: every chunk's CRC checked, the IDAT chunks joined and inflated by zlib
+// (which checks the stream's own checksum). Fails the test on any fault; returns the lines and the size of
+// the zlib stream.
+std::vector<std::uint8_t> inflatePng(const std::vector<std::uint8_t>& png, std::size_t& streamSize,
+                                     const std::string& what) {
+    std::vector<std::uint8_t> stream;
+    std::size_t at = 8;
+    bool ended = false;
+    while (at + 12 <= png.size() && !ended) {
+        const std::uint32_t length = bigEndian(png.data() + at);
+        EXPECT_LE(at + 12 + length, png.size()) << what;
+        if (at + 12 + length > png.size())
+            return {};
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                               png.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        EXPECT_EQ(crc32(0, png.data() + at + 4, length + 4), bigEndian(png.data() + at + 8 + length))
+            << what << ", chunk " << type;
+        if (type == "IDAT")
+            stream.insert(stream.end(), png.data() + at + 8, png.data() + at + 8 + length);
+        ended = type == "IEND";
+        at += 12 + length;
+    }
+    EXPECT_TRUE(ended && at == png.size()) << what;
+    streamSize = stream.size();
+    std::vector<std::uint8_t> lines(1 << 20);
+    int status = Z_BUF_ERROR;
+    while (status == Z_BUF_ERROR && lines.size() < (std::size_t{1} << 30)) {
+        uLongf size = static_cast<uLongf>(lines.size());
+        status = uncompress(lines.data(), &size, stream.data(), static_cast<uLong>(stream.size()));
+        if (status == Z_OK)
+            lines.resize(size);
+        else if (status == Z_BUF_ERROR)
+            lines.resize(lines.size() * 4);
+    }
+    EXPECT_EQ(status, Z_OK) << what;
+    return lines;
+}
+
+enum class Fill { Structured, Translucent, Noise, NoiseWithAlpha, Same, Stripes, AllPremultiplied };
+
+// Pictures that reach the compressor's corners: repeats a row back and a pixel back, nothing repeating,
+// every premultiplied pixel value there is.
+render::Image filled(int width, int height, Fill fill, std::mt19937& random) {
+    render::Image image{width, height, width * 4 + 4 * static_cast<int>(random() % 3), {}};
+    image.pixels.assign(static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(height), 0xcd);
+    int k = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, ++k) {
+            std::uint32_t a = 255, r = 0, g = 0, b = 0;
+            switch (fill) {
+                case Fill::Structured:
+                    r = static_cast<std::uint32_t>((x / 7 + y / 5) % 4 * 60);
+                    g = static_cast<std::uint32_t>((x * x + y) % 97);
+                    b = static_cast<std::uint32_t>(x % 13 == 0 ? 250 : 20);
+                    break;
+                case Fill::Translucent:
+                    a = static_cast<std::uint32_t>((x * 3 + y) % 256);
+                    r = a * static_cast<std::uint32_t>(x % 5) / 4;
+                    g = a / 2;
+                    b = static_cast<std::uint32_t>(y) % (a + 1);
+                    break;
+                case Fill::Noise:
+                case Fill::NoiseWithAlpha:
+                    if (fill == Fill::NoiseWithAlpha)
+                        a = static_cast<std::uint32_t>(random() % 256);
+                    r = static_cast<std::uint32_t>(random() % (a + 1));
+                    g = static_cast<std::uint32_t>(random() % (a + 1));
+                    b = static_cast<std::uint32_t>(random() % (a + 1));
+                    break;
+                case Fill::Same:
+                    r = g = b = 0x40;
+                    break;
+                case Fill::Stripes:
+                    r = g = b = static_cast<std::uint32_t>(y % 3 == 0 ? 255 : 0);
+                    break;
+                case Fill::AllPremultiplied:
+                    // Pixel k is alpha a with colour c <= a, for every such pair, in turn.
+                    a = 0;
+                    for (int left = k % (256 * 257 / 2); left > static_cast<int>(a);
+                         left -= static_cast<int>(a) + 1)
+                        ++a;
+                    r = static_cast<std::uint32_t>(k % (256 * 257 / 2)) - a * (a + 1) / 2;
+                    g = a - r;
+                    b = r / 2;
+                    break;
+            }
+            const std::uint32_t p = a << 24 | r << 16 | g << 8 | b;
+            std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * image.stride + 4 * x, &p, 4);
+        }
+    return image;
+}
+
+// zlib's fastest level on the same lines: what the writer's files are held to in size.
+std::size_t zlibFastestSize(const std::vector<std::uint8_t>& lines) {
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(lines.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(compress2(out.data(), &size, lines.data(), static_cast<uLong>(lines.size()), 1), Z_OK);
+    return size;
+}
+
+TEST(EncodePng, InflatesToTheExpectedLines) {
+    const struct {
+        const char* what;
+        int width, height;
+        Fill fill;
+    } cases[] = {
+        {"one pixel", 1, 1, Fill::Structured},
+        {"one column", 1, 300, Fill::Structured},
+        {"one row", 2001, 1, Fill::Translucent},
+        {"structured, odd size", 333, 77, Fill::Structured},
+        {"translucent", 257, 129, Fill::Translucent},
+        {"noise", 301, 211, Fill::Noise},
+        {"noise with alpha", 199, 101, Fill::NoiseWithAlpha},
+        {"all the same (repeats a byte back)", 640, 480, Fill::Same},
+        {"stripes (repeats a row back)", 517, 300, Fill::Stripes},
+        {"every premultiplied value", 257, 129, Fill::AllPremultiplied},
+        // From 128 Ki pixels on, two threads compress a half each.
+        {"two halves, structured", 513, 400, Fill::Structured},
+        {"two halves, translucent", 700, 300, Fill::Translucent},
+        {"two halves, noise", 400, 400, Fill::Noise},
+        {"two halves, the same", 1000, 1000, Fill::Same},
+    };
+    std::mt19937 random(3);
+    for (const auto& c : cases) {
+        const render::Image image = filled(c.width, c.height, c.fill, random);
+        const std::vector<std::uint8_t> png = render::encodePng(image);
+        std::size_t streamSize = 0;
+        const std::vector<std::uint8_t> lines = inflatePng(png, streamSize, c.what);
+        const std::vector<std::uint8_t> expected = expectedLines(image);
+        ASSERT_EQ(lines.size(), expected.size()) << c.what;
+        EXPECT_TRUE(lines == expected) << c.what;
+        EXPECT_LE(streamSize, zlibFastestSize(expected) * 13 / 10 + 64) << c.what;
+        int w = 0, h = 0;
+        EXPECT_TRUE(decode(png, w, h) == cairoRoundTrip(image)) << c.what;
+    }
+}
+
+TEST(EncodePng, ManySmallRandomPictures) {
+    std::mt19937 random(19);
+    for (int n = 0; n < 300; ++n) {
+        const int width = 1 + static_cast<int>(random() % 40), height = 1 + static_cast<int>(random() % 30);
+        const auto fill = static_cast<Fill>(random() % 7);
+        const render::Image image = filled(width, height, fill, random);
+        const std::string what = "picture " + std::to_string(n) + ", " + std::to_string(width) + " x " +
+                                 std::to_string(height) + ", fill " + std::to_string(static_cast<int>(fill));
+        std::size_t streamSize = 0;
+        ASSERT_TRUE(inflatePng(render::encodePng(image), streamSize, what) == expectedLines(image)) << what;
     }
 }
 
