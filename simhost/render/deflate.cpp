@@ -35,6 +35,10 @@ constexpr int kHashBits = 15;
 // Symbols a block collects before its codes are built: enough to make the codes' cost small, few enough
 // that a block follows the picture's changes.
 constexpr std::size_t kBlockSymbols = 1 << 16;
+// After 2^kMissesPerSkip misses in a row, two bytes are taken as literals at once, and so on up to
+// kLongestSkip.
+constexpr int kMissesPerSkip = 5;
+constexpr std::size_t kLongestSkip = 16;
 
 constexpr int kLiteralLengthSymbols = 286;
 constexpr int kDistanceSymbols = 30;
@@ -318,14 +322,15 @@ constexpr std::size_t kSlack = 16;
 
 struct Compressor::State {
     std::vector<std::uint32_t> table = std::vector<std::uint32_t>(std::size_t{1} << kHashBits);
-    std::unique_ptr<std::uint32_t[]> symbols{
-        new std::uint32_t[kBlockSymbols]};  // literal, or length << 16 | distance
+    // A literal, or length << 16 | distance. A block may go past its count by a run of literals.
+    std::unique_ptr<std::uint32_t[]> symbols{new std::uint32_t[kBlockSymbols + kLongestSkip]};
     std::unique_ptr<std::uint8_t[]> input;
     std::size_t inputRoom = 0;
     std::unique_ptr<std::uint8_t[]> output;
     std::size_t outputRoom = 0;
 
     std::size_t symbolCount = 0;
+    std::size_t misses = 0;      // positions looked up in a row without a match
     std::size_t blockStart = 0;  // the input the pending symbols stand for begins here
     std::array<std::uint32_t, kLiteralLengthSymbols> literalLengthCounts{};
     std::array<std::uint32_t, kDistanceSymbols> distanceCounts{};
@@ -367,6 +372,7 @@ Compressor::Compressor(std::size_t size) {
         s.inputRoom = size + kSlack;
     }
     s.symbolCount = 0;
+    s.misses = 0;
     s.blockStart = 0;
     s.literalLengthCounts.fill(0);
     s.distanceCounts.fill(0);
@@ -436,33 +442,62 @@ void Compressor::run(std::size_t stop, bool final) {
     const std::uint8_t* in = s.input.get();
     const std::size_t ready = final ? stop : stop + kLookahead;
     std::uint32_t* table = s.table.data();
+    std::uint32_t* symbols = s.symbols.get();
+    std::uint32_t* literalLengthCounts = s.literalLengthCounts.data();
+    std::uint32_t* distanceCounts = s.distanceCounts.data();
+    std::size_t count = s.symbolCount;
+    std::size_t misses = s.misses;
     std::size_t p = position_;
-    while (p < stop) {
-        std::uint32_t symbol = in[p];
-        std::size_t step = 1;
-        if (p + kShortestMatch <= ready) {
-            const std::uint32_t key = load32(in + p);
-            std::uint32_t& slot = table[hashOf(key)];
-            const std::size_t candidate = slot;
-            slot = static_cast<std::uint32_t>(p);
-            if (candidate < p && p - candidate <= kWindow && load32(in + candidate) == key) {
-                step = kShortestMatch + alike(in + candidate + kShortestMatch, in + p + kShortestMatch,
-                                              std::min(kLongestMatch, ready - p) - kShortestMatch);
-                const auto distance = static_cast<std::uint32_t>(p - candidate);
-                symbol = static_cast<std::uint32_t>(step) << 16 | distance;
-                ++s.literalLengthCounts[257 + t.lengthCode[step - 3]];
-                ++s.distanceCounts[t.distanceCode(distance)];
+    // Positions a key can be read at, and the key after; the last few bytes after them are literals.
+    const std::size_t keyed = ready > kShortestMatch ? std::min(stop, ready - kShortestMatch) : 0;
+    while (p < keyed) {
+        const std::uint32_t key = load32(in + p);
+        // The next position's bucket is wanted next whenever this one is a literal: ask for it early.
+        __builtin_prefetch(table + hashOf(load32(in + p + 1)));
+        std::uint32_t& slot = table[hashOf(key)];
+        const std::size_t candidate = slot;
+        slot = static_cast<std::uint32_t>(p);
+        if (candidate < p && p - candidate <= kWindow && load32(in + candidate) == key) {
+            const std::size_t length =
+                kShortestMatch + alike(in + candidate + kShortestMatch, in + p + kShortestMatch,
+                                       std::min(kLongestMatch, ready - p) - kShortestMatch);
+            const auto distance = static_cast<std::uint32_t>(p - candidate);
+            symbols[count++] = static_cast<std::uint32_t>(length) << 16 | distance;
+            ++literalLengthCounts[257 + t.lengthCode[length - 3]];
+            ++distanceCounts[t.distanceCode(distance)];
+            misses = 0;
+            p += length;
+        } else if (misses < (std::size_t{1} << kMissesPerSkip)) {
+            ++literalLengthCounts[in[p]];
+            symbols[count++] = in[p];
+            ++misses;
+            ++p;
+        } else {
+            // Where nothing has repeated for a while, bytes are taken as literals a few at a time without
+            // looking them up: the more misses, the more at once.
+            const std::size_t literals = std::min<std::size_t>(
+                std::min<std::size_t>(1 + (misses >> kMissesPerSkip), kLongestSkip), stop - p);
+            for (std::size_t k = 0; k < literals; ++k) {
+                ++literalLengthCounts[in[p + k]];
+                symbols[count++] = in[p + k];
             }
+            ++misses;
+            p += literals;
         }
-        if (step == 1)
-            ++s.literalLengthCounts[symbol];
-        s.symbols[s.symbolCount++] = symbol;
-        p += step;
-        if (s.symbolCount == kBlockSymbols) {
+        if (count >= kBlockSymbols) {
+            s.symbolCount = count;
             position_ = p;
             writeBlock(false);
+            count = 0;
         }
     }
+    // At most four bytes, which the symbols' room beyond a block takes.
+    for (; p < stop; ++p) {
+        ++literalLengthCounts[in[p]];
+        symbols[count++] = in[p];
+    }
+    s.symbolCount = count;
+    s.misses = misses;
     position_ = p;
 }
 
@@ -602,10 +637,20 @@ void Compressor::writeBlock(bool final) {
             w.flush();
         }
 
+        // Each literal's code and its length in one word, for the commonest symbols.
+        std::array<std::uint32_t, 256> literal{};
+        for (int k = 0; k < 256; ++k)
+            literal[k] = literalLengthCodes[k] | static_cast<std::uint32_t>(literalLengthBits[k]) << 16;
+        const std::uint32_t* symbols = s.symbols.get();
         for (std::size_t k = 0; k < s.symbolCount; ++k) {
-            const std::uint32_t symbol = s.symbols[k];
+            const std::uint32_t symbol = symbols[k];
             if (symbol < 256) {
-                w.put(literalLengthCodes[symbol], literalLengthBits[symbol]);
+                w.put(literal[symbol] & 0xffff, static_cast<int>(literal[symbol] >> 16));
+                // Two literals fit between flushes (7 + 2 * 15 bits).
+                if (k + 1 < s.symbolCount && symbols[k + 1] < 256) {
+                    const std::uint32_t next = literal[symbols[++k]];
+                    w.put(next & 0xffff, static_cast<int>(next >> 16));
+                }
                 w.flush();
                 continue;
             }

@@ -34,7 +34,7 @@ class Compressor {
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    // Where the input goes; it may be written a few bytes past `size`, which are not read.
+    // Where the input goes; it may be written up to 16 bytes past `size`, which are not read.
     std::uint8_t* input();
     // The first `earlier` bytes of the input, already there, are earlier input. Before advance().
     void skip(std::size_t earlier);

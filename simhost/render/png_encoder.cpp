@@ -8,19 +8,25 @@
 // halves are joined.
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#endif
 
 #include "core/host_error.hpp"
 #include "deflate.hpp"
 #include "render.hpp"
 
 #ifdef SIMHOST_HAVE_CAIRO
+#include <unistd.h>
 #include <zlib.h>
 #endif
 
@@ -37,14 +43,18 @@ std::vector<std::uint8_t> encodePng(const Image&) {
 namespace {
 
 bool opaque(const Image& image) {
+    // All of a row's pixels and-ed together, without stopping at the first clear one: the loop runs as
+    // vector code, and almost every picture is opaque.
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+        std::uint32_t all = 0xffffffff;
         for (int x = 0; x < image.width; ++x) {
             std::uint32_t p;
             std::memcpy(&p, row + 4 * x, 4);
-            if ((p >> 24) != 0xff)
-                return false;
+            all &= p;
         }
+        if ((all >> 24) != 0xff)
+            return false;
     }
     return true;
 }
@@ -59,12 +69,38 @@ struct Reciprocals {
     }
 };
 
-// One row as PNG samples: RGB, or straight (not premultiplied) RGBA rounded as cairo rounds it. An RGB
-// row is written four bytes a pixel, each overwriting the byte after the last: `out` has a byte to spare
-// beyond the row.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SIMHOST_SSSE3 __attribute__((target("ssse3")))
+
+bool hasSsse3() {
+    static const bool answer = __builtin_cpu_supports("ssse3") != 0;
+    return answer;
+}
+
+// Four opaque pixels a step by one byte shuffle (processors with SSSE3, nearly all of today's): sixteen
+// bytes stored, twelve kept. Answers how many pixels it did.
+SIMHOST_SSSE3 int unpackOpaqueFours(const std::uint8_t* row, int width, std::uint8_t* out) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)), order));
+    return x;
+}
+#endif
+
+// One row as PNG samples: RGB, or straight (not premultiplied) RGBA rounded as cairo rounds it. The
+// samples are stored by whole words past the row's end: `out` has 16 bytes to spare beyond the row.
 void unpack(const std::uint8_t* row, int width, bool withAlpha, std::uint8_t* out) {
     if (!withAlpha) {
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#ifdef SIMHOST_SSSE3
+        if (hasSsse3()) {
+            x = unpackOpaqueFours(row, width, out);
+            out += 3 * x;
+        }
+#endif
+        for (; x < width; ++x) {
             std::uint32_t p;
             std::memcpy(&p, row + 4 * x, 4);
             // B, G, R, A in memory to R, G, B.
@@ -171,6 +207,83 @@ void deflatePart(const Lines& lines, int first, int end, bool last, Part& part) 
     }
 }
 
+// A part to deflate, as handed to the helper thread.
+struct Job {
+    const Lines* lines;
+    int first, end;
+    bool last;
+    Part* part;
+
+    void run() const { deflatePart(*lines, first, end, last, *part); }
+};
+
+// The second thread large pictures are compressed on, kept from one picture to the next: starting a
+// thread for each picture cost about a tenth of a millisecond of processor time, as much as compressing
+// half of a simple 500 by 500 picture. It serves one picture at a time; another thread's picture meanwhile
+// is compressed without it. A process forked from one with a helper has no such thread, and starts its own.
+class Helper {
+  public:
+    // This process's helper, or none when no thread can be had.
+    static Helper* get() {
+        static std::mutex making;
+        static std::vector<Helper*> made;  // never ended nor freed: the thread waits until the process ends
+        std::lock_guard<std::mutex> hold(making);
+        if (made.empty() || made.back()->owner_ != ::getpid()) {
+            try {
+                made.reserve(made.size() + 1);
+                made.push_back(new Helper);
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        }
+        return made.back();
+    }
+
+    // Hands the job over; false when the helper is busy with another picture's.
+    bool post(const Job& job) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (busy_)
+            return false;
+        job_ = job;
+        busy_ = true;
+        done_ = false;
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until the job posted is done.
+    void wait() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return done_; });
+        busy_ = false;
+    }
+
+  private:
+    Helper() : owner_(::getpid()) {
+        std::thread([this] { serve(); }).detach();
+    }
+
+    void serve() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return busy_ && !done_; });
+            const Job job = job_;
+            hold.unlock();
+            job.run();
+            hold.lock();
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    const pid_t owner_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    Job job_{};
+    bool busy_ = false;
+    bool done_ = false;
+};
+
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -201,17 +314,22 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
         static_cast<double>(image.width) * image.height >= kPixelsWorthAThread && image.height >= 2;
     const int split = halves ? image.height / 2 : image.height;
     std::array<Part, 2> parts;
-    std::optional<std::thread> helper;
-    if (halves) {
-        try {
-            helper.emplace(deflatePart, std::cref(lines), split, image.height, true, std::ref(parts[1]));
-        } catch (const std::system_error&) {
-            deflatePart(lines, split, image.height, true, parts[1]);  // no thread to be had: one after the other
-        }
+    const Job second{&lines, split, image.height, true, &parts[1]};
+    Helper* helper = halves ? Helper::get() : nullptr;
+    const bool handed = helper != nullptr && helper->post(second);
+    if (halves && !handed)
+        second.run();  // no thread to be had: one after the other
+    {
+        // The helper's part refers to what lives here: it is waited for however this part ends.
+        struct Waiting {
+            Helper* helper;
+            ~Waiting() {
+                if (helper != nullptr)
+                    helper->wait();
+            }
+        } waiting{handed ? helper : nullptr};
+        deflatePart(lines, 0, split, !halves, parts[0]);
     }
-    deflatePart(lines, 0, split, !halves, parts[0]);
-    if (helper)
-        helper->join();
     for (const Part& part : parts)
         if (!part.failure.empty())
             fail(part.failure);
