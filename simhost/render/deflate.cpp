@@ -27,7 +27,7 @@ constexpr std::uint32_t kModulus = 65521;
 constexpr std::size_t kMostUnreduced = 5552;
 
 constexpr std::size_t kWindow = 32768;
-constexpr std::size_t kShortestMatch = 4;  // the hash's key: shorter matches rarely pay for their codes
+constexpr std::size_t kShortestMatch = 5;  // the hash's key: shorter matches seldom pay for their codes
 constexpr std::size_t kLongestMatch = 258;
 // How far the matcher may read past a position it matches at, before the input that far is there.
 constexpr std::size_t kLookahead = kLongestMatch + 8;
@@ -91,20 +91,19 @@ const Tables& tables() {
     return instance;
 }
 
-std::uint32_t load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
 
-std::uint32_t hashOf(std::uint32_t key) {
-    return (key * 2654435761u) >> (32 - kHashBits);
+// The key of a position: its first kShortestMatch bytes (8 must be readable there).
+std::uint64_t keyAt(const std::uint8_t* p) {
+    return load64(p) << (64 - 8 * kShortestMatch);
+}
+
+std::uint32_t hashOf(std::uint64_t key) {
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
 }
 
 // How many bytes a and b have alike, up to `most`.
@@ -414,8 +413,8 @@ void Compressor::skip(std::size_t earlier) {
     s.blockStart = earlier;
     // The earlier input is matched against as if it had just been compressed.
     const std::uint8_t* in = s.input.get();
-    for (std::size_t p = earlier > kWindow ? earlier - kWindow : 0; p + kShortestMatch <= earlier; ++p)
-        s.table[hashOf(load32(in + p))] = static_cast<std::uint32_t>(p);
+    for (std::size_t p = earlier > kWindow ? earlier - kWindow : 0; p + 8 <= earlier; ++p)
+        s.table[hashOf(keyAt(in + p))] = static_cast<std::uint32_t>(p);
 }
 
 void Compressor::reserveOutput(std::size_t more) {
@@ -449,15 +448,15 @@ void Compressor::run(std::size_t stop, bool final) {
     std::size_t misses = s.misses;
     std::size_t p = position_;
     // Positions a key can be read at, and the key after; the last few bytes after them are literals.
-    const std::size_t keyed = ready > kShortestMatch ? std::min(stop, ready - kShortestMatch) : 0;
+    const std::size_t keyed = ready > 8 ? std::min(stop, ready - 8) : 0;
     while (p < keyed) {
-        const std::uint32_t key = load32(in + p);
+        const std::uint64_t key = keyAt(in + p);
         // The next position's bucket is wanted next whenever this one is a literal: ask for it early.
-        __builtin_prefetch(table + hashOf(load32(in + p + 1)));
+        __builtin_prefetch(table + hashOf(keyAt(in + p + 1)));
         std::uint32_t& slot = table[hashOf(key)];
         const std::size_t candidate = slot;
         slot = static_cast<std::uint32_t>(p);
-        if (candidate < p && p - candidate <= kWindow && load32(in + candidate) == key) {
+        if (candidate < p && p - candidate <= kWindow && keyAt(in + candidate) == key) {
             const std::size_t length =
                 kShortestMatch + alike(in + candidate + kShortestMatch, in + p + kShortestMatch,
                                        std::min(kLongestMatch, ready - p) - kShortestMatch);
@@ -467,6 +466,11 @@ void Compressor::run(std::size_t stop, bool final) {
             ++distanceCounts[t.distanceCode(distance)];
             misses = 0;
             p += length;
+            // The match's last position, so that the next match may start from within it (a repeat of a
+            // row often continues at another distance).
+            if (p + 8 <= ready) {
+                table[hashOf(keyAt(in + p - 1))] = static_cast<std::uint32_t>(p - 1);
+            }
         } else if (misses < (std::size_t{1} << kMissesPerSkip)) {
             ++literalLengthCounts[in[p]];
             symbols[count++] = in[p];
@@ -491,7 +495,7 @@ void Compressor::run(std::size_t stop, bool final) {
             count = 0;
         }
     }
-    // At most four bytes, which the symbols' room beyond a block takes.
+    // At most eight bytes, which the symbols' room beyond a block takes.
     for (; p < stop; ++p) {
         ++literalLengthCounts[in[p]];
         symbols[count++] = in[p];
