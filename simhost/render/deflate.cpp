@@ -36,8 +36,9 @@ constexpr int kHashBits = 15;
 // that a block follows the picture's changes.
 constexpr std::size_t kBlockSymbols = 1 << 16;
 // After 2^kMissesPerSkip misses in a row, two bytes are taken as literals at once, and so on up to
-// kLongestSkip.
-constexpr int kMissesPerSkip = 5;
+// kLongestSkip. Looking up fewer positions where nothing repeats made the sheet of throws (turned tiles at
+// small sizes, hardly repeating) a tenth faster and a twentieth larger; pictures that repeat never get here.
+constexpr int kMissesPerSkip = 2;
 constexpr std::size_t kLongestSkip = 16;
 
 constexpr int kLiteralLengthSymbols = 286;
