@@ -37,9 +37,12 @@ constexpr int kHashBits = 15;
 constexpr std::size_t kBlockSymbols = 1 << 16;
 // After 2^kMissesPerSkip misses in a row, two bytes are taken as literals at once, and so on up to
 // kLongestSkip. Looking up fewer positions where nothing repeats made the sheet of throws (turned tiles at
-// small sizes, hardly repeating) a tenth faster and a twentieth larger; pictures that repeat never get here.
+// small sizes, hardly repeating) a tenth faster and a twentieth larger; pictures that repeat seldom get here.
 constexpr int kMissesPerSkip = 2;
-constexpr std::size_t kLongestSkip = 16;
+constexpr std::size_t kLongestSkip = 4;
+// Symbols a block may take beyond kBlockSymbols: a run of literals, or the last few bytes of the input.
+constexpr std::size_t kBlockOverrun = 16;
+static_assert(kBlockOverrun >= kLongestSkip && kBlockOverrun >= 8);
 
 constexpr int kLiteralLengthSymbols = 286;
 constexpr int kDistanceSymbols = 30;
@@ -322,8 +325,8 @@ constexpr std::size_t kSlack = 16;
 
 struct Compressor::State {
     std::vector<std::uint32_t> table = std::vector<std::uint32_t>(std::size_t{1} << kHashBits);
-    // A literal, or length << 16 | distance. A block may go past its count by a run of literals.
-    std::unique_ptr<std::uint32_t[]> symbols{new std::uint32_t[kBlockSymbols + kLongestSkip]};
+    // A literal, or length << 16 | distance.
+    std::unique_ptr<std::uint32_t[]> symbols{new std::uint32_t[kBlockSymbols + kBlockOverrun]};
     std::unique_ptr<std::uint8_t[]> input;
     std::size_t inputRoom = 0;
     std::unique_ptr<std::uint8_t[]> output;
