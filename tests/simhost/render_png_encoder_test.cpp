@@ -2,6 +2,8 @@
 
 #ifdef SIMHOST_HAVE_CAIRO
 #include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -302,6 +304,23 @@ TEST(EncodePng, ManySmallRandomPictures) {
         std::size_t streamSize = 0;
         ASSERT_TRUE(inflatePng(render::encodePng(image), streamSize, what) == expectedLines(image)) << what;
     }
+}
+
+TEST(EncodePng, AForkedProcessCompressesLargePicturesToo) {
+    // The second thread that compresses half of a large picture is kept between pictures; a process forked
+    // after it started has no such thread and must not wait for it.
+    std::mt19937 random(23);
+    const render::Image image = filled(600, 400, Fill::Structured, random);
+    const std::vector<std::uint8_t> before = render::encodePng(image);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // a child waiting for a thread it does not have ends here, and the test fails
+        _exit(render::encodePng(image) == before ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(EncodePng, RefusesAMissingPicture) {
