@@ -344,9 +344,10 @@ struct Compressor::State {
 namespace {
 
 // States kept for the next compressors: a picture's two halves are compressed at once, so two. Buffers
-// larger than a large picture's are let go rather than kept.
+// over 4 MiB are let go rather than kept (half of a 1000 by 1000 picture with alpha takes 2 MiB), so that
+// at most about 17 MiB stays between pictures.
 constexpr std::size_t kStatesKept = 2;
-constexpr std::size_t kLargestBufferKept = 16 << 20;
+constexpr std::size_t kLargestBufferKept = 4 << 20;
 
 std::mutex keptLock;
 std::vector<std::unique_ptr<Compressor::State>>& keptStates() {

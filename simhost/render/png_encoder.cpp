@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -129,7 +130,9 @@ void unpack(const std::uint8_t* row, int width, bool withAlpha, std::uint8_t* ou
     }
 }
 
-// Pictures of fewer pixels are deflated on one thread: a second one costs more to start than it saves.
+// Pictures of fewer pixels are deflated on one thread. Halving costs about a tenth of a millisecond of
+// processor time more (measured at 500 by 500): for the drag's preview the turned picture's file then comes a
+// third sooner, the straight one's (which compresses fastest) about as soon, and smaller pictures gain less.
 constexpr double kPixelsWorthAThread = 128.0 * 1024;
 // The window of deflate, which a half carries over from the one before it.
 constexpr std::size_t kWindow = 32 * 1024;
@@ -301,7 +304,7 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 || image.stride < image.width * 4 ||
+    if (image.width <= 0 || image.height <= 0 || image.stride < std::int64_t{image.width} * 4 ||
         image.pixels.size() < static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
         throw HostError("there is no picture to write as PNG");
     const bool withAlpha = !opaque(image);
