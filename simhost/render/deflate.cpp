@@ -1,8 +1,9 @@
 // Deflate as the PNG pictures want it. What a picture of repeated tiles looks like to a compressor: long
 // runs that repeat a row or a tile's width back, and at the edges of turned tiles short runs and literals.
 // So: one candidate per hash bucket and the first match taken (a second look seldom finds a longer one
-// here), a long match skipped over without filling the table inside it, and Huffman codes per block of
-// symbols, since a picture's colours change from one part to the next.
+// here), a match skipped over with only its last position entered in the table, literals taken a few at a
+// time where nothing repeats, and Huffman codes per block of symbols, since a picture's colours change from
+// one part to the next. A block is stored instead where that is smaller (noise).
 #include "deflate.hpp"
 
 #include <algorithm>
