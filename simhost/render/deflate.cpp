@@ -32,7 +32,7 @@ constexpr std::size_t kShortestMatch = 5;  // the hash's key: shorter matches se
 constexpr std::size_t kLongestMatch = 258;
 // How far the matcher may read past a position it matches at, before the input that far is there.
 constexpr std::size_t kLookahead = kLongestMatch + 8;
-constexpr int kHashBits = 15;
+constexpr int kHashBits = 16;
 // Symbols a block collects before its codes are built: enough to make the codes' cost small, few enough
 // that a block follows the picture's changes.
 constexpr std::size_t kBlockSymbols = 1 << 16;
@@ -453,12 +453,10 @@ void Compressor::run(std::size_t stop, bool final) {
     std::size_t count = s.symbolCount;
     std::size_t misses = s.misses;
     std::size_t p = position_;
-    // Positions a key can be read at, and the key after; the last few bytes after them are literals.
+    // Positions whose key (eight bytes read) is there; the last few bytes after them are literals.
     const std::size_t keyed = ready > 8 ? std::min(stop, ready - 8) : 0;
     while (p < keyed) {
         const std::uint64_t key = keyAt(in + p);
-        // The next position's bucket is wanted next whenever this one is a literal: ask for it early.
-        __builtin_prefetch(table + hashOf(keyAt(in + p + 1)));
         std::uint32_t& slot = table[hashOf(key)];
         const std::size_t candidate = slot;
         slot = static_cast<std::uint32_t>(p);
