@@ -327,7 +327,8 @@ constexpr std::size_t kSlack = 16;
 struct Compressor::State {
     std::vector<std::uint32_t> table = std::vector<std::uint32_t>(std::size_t{1} << kHashBits);
     // A literal, or length << 16 | distance.
-    std::unique_ptr<std::uint32_t[]> symbols{new std::uint32_t[kBlockSymbols + kBlockOverrun]};
+    std::unique_ptr<std::uint32_t[]> symbols =
+        std::make_unique_for_overwrite<std::uint32_t[]>(kBlockSymbols + kBlockOverrun);
     std::unique_ptr<std::uint8_t[]> input;
     std::size_t inputRoom = 0;
     std::unique_ptr<std::uint8_t[]> output;
@@ -372,8 +373,8 @@ Compressor::Compressor(std::size_t size) {
     State& s = *state_;
     std::fill(s.table.begin(), s.table.end(), 0u);
     if (s.inputRoom < size + kSlack) {
-        s.input.reset();
-        s.input.reset(new std::uint8_t[size + kSlack]);
+        s.input.reset();  // the old buffer goes before the new one comes
+        s.input = std::make_unique_for_overwrite<std::uint8_t[]>(size + kSlack);
         s.inputRoom = size + kSlack;
     }
     s.symbolCount = 0;
@@ -428,7 +429,7 @@ void Compressor::reserveOutput(std::size_t more) {
     if (s.written + more + kSlack <= s.outputRoom)
         return;
     const std::size_t room = std::max(2 * s.outputRoom, s.written + more + kSlack);
-    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[room]);
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     if (s.written > 0)
         std::memcpy(larger.get(), s.output.get(), s.written);
     s.output = std::move(larger);
