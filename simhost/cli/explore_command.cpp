@@ -186,7 +186,7 @@ nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::
     simhost::render::writeFile(toMake.svg, simhost::render::renderSvg(document, render));
     const simhost::render::Image picture = simhost::render::renderImage(document, render);
     const std::vector<std::uint8_t> png = simhost::render::encodePng(picture);
-    simhost::render::writeFile(toMake.png, std::string(png.begin(), png.end()));
+    simhost::render::writeFile(toMake.png, png);
     sheet.drawPicture(toMake.number, picture);
     return simhost::parametersToJson(made.host->parameters());
 }
@@ -235,7 +235,7 @@ void explore(const ExploreOptions& options) {
     }
 
     const auto png = sheet.png();
-    simhost::render::writeFile(folder.staging() / "sheet.png", std::string(png.begin(), png.end()));
+    simhost::render::writeFile(folder.staging() / "sheet.png", png);
     writeText(folder.staging() / "index.html", simhost::explore::sheetPage(throws, sheetSeed));
     writeText(folder.staging() / "explore.json", sheetJson(throws, sheetSeed).dump(2) + "\n");
     folder.keep();

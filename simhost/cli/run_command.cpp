@@ -170,7 +170,7 @@ FilterRun runTheFilter(const RunOptions& options) {
         const std::string name = std::string("frame-") + number + "-" + words;
 #ifdef SIMHOST_HAVE_CAIRO
         auto png = simhost::render::renderPng(host.document(), render);
-        simhost::render::writeFile(*options.framesDir / (name + ".png"), std::string(png.begin(), png.end()));
+        simhost::render::writeFile(*options.framesDir / (name + ".png"), png);
 #else
         simhost::render::writeFile(*options.framesDir / (name + ".svg"),
                                    simhost::render::renderSvg(host.document(), render));

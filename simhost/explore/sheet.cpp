@@ -216,12 +216,7 @@ std::vector<std::uint8_t> SheetPicture::png() const {
     const State& s = *state_;
     if (std::find(s.drawn.begin(), s.drawn.end(), false) != s.drawn.end())
         throw HostError("the sheet picture was asked for before every throw was in it");
-    render::Image image;
-    image.width = s.layout.width;
-    image.height = s.layout.height;
-    image.stride = s.stride;
-    image.pixels.assign(s.pixels, s.pixels + s.bytes);
-    return render::encodePng(image);
+    return render::encodePng(render::PixelRows{s.pixels, s.bytes, s.layout.width, s.layout.height, s.stride});
 }
 
 #else

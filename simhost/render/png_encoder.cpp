@@ -35,19 +35,23 @@ namespace simhost::render {
 
 #ifndef SIMHOST_HAVE_CAIRO
 
-std::vector<std::uint8_t> encodePng(const Image&) {
+std::vector<std::uint8_t> encodePng(const PixelRows&) {
     throw HostError("this build of the host has no cairo, so it cannot write PNG pictures (SVG works)");
+}
+
+std::vector<std::uint8_t> encodePng(const Image& image) {
+    return encodePng(PixelRows{image.pixels.data(), image.pixels.size(), image.width, image.height, image.stride});
 }
 
 #else
 
 namespace {
 
-bool opaque(const Image& image) {
+bool opaque(const PixelRows& image) {
     // All of a row's pixels and-ed together, without stopping at the first clear one: the loop runs as
     // vector code, and almost every picture is opaque.
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+        const std::uint8_t* row = image.pixels + static_cast<std::size_t>(y) * image.stride;
         std::uint32_t all = 0xffffffff;
         for (int x = 0; x < image.width; ++x) {
             std::uint32_t p;
@@ -149,7 +153,7 @@ constexpr std::size_t kRowsBytes = 16 * 1024;
 // The rows as PNG's filtered lines: a filter byte (none) and the samples.
 class Lines {
   public:
-    Lines(const Image& image, bool withAlpha)
+    Lines(const PixelRows& image, bool withAlpha)
         : image_(image),
           withAlpha_(withAlpha),
           length_(1 + (withAlpha ? 4u : 3u) * static_cast<std::size_t>(image.width)) {}
@@ -159,12 +163,12 @@ class Lines {
     // Row y's line into `out` (length() bytes).
     void line(int y, std::uint8_t* out) const {
         out[0] = 0;
-        unpack(image_.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.stride),
-               image_.width, withAlpha_, out + 1);
+        unpack(image_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.stride), image_.width,
+               withAlpha_, out + 1);
     }
 
   private:
-    const Image& image_;
+    const PixelRows& image_;
     bool withAlpha_;
     std::size_t length_;
 };
@@ -304,8 +308,13 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 || image.stride < std::int64_t{image.width} * 4 ||
-        image.pixels.size() < static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
+    return encodePng(PixelRows{image.pixels.data(), image.pixels.size(), image.width, image.height, image.stride});
+}
+
+std::vector<std::uint8_t> encodePng(const PixelRows& image) {
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+        image.stride < std::int64_t{image.width} * 4 ||
+        image.bytes < static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height))
         throw HostError("there is no picture to write as PNG");
     const bool withAlpha = !opaque(image);
     const Lines lines(image, withAlpha);

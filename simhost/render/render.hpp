@@ -110,10 +110,22 @@ struct Image {
 // encodePng writes 8-bit RGB, or RGBA (straight alpha) when any pixel is not opaque, compressed quickly.
 Image renderImage(const Document& document, const RenderOptions& options = {});
 std::vector<std::uint8_t> encodePng(const Image& image);
+
+// Pixels laid out as an Image's but held elsewhere (a sheet in memory that processes share), written as a
+// PNG file without being copied first.
+struct PixelRows {
+    const std::uint8_t* pixels = nullptr;
+    std::size_t bytes = 0;  // at `pixels`
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+std::vector<std::uint8_t> encodePng(const PixelRows& rows);
 std::vector<std::uint8_t> renderPng(const Document& document, const RenderOptions& options = {});
 
 // Writes the bytes to a file, replacing it; throws HostError with a sentence naming the file on failure.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 // The blend mode tables above, for whoever needs them (a mode outside 0..15 gives normal).
 std::string_view svgBlendMode(int32_t mode);

@@ -58,6 +58,10 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
     }
 }
 
+void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    writeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::vector<std::uint8_t> renderPng(const Document& document, const RenderOptions& options) {
     return encodePng(renderImage(document, options));
 }

@@ -330,6 +330,26 @@ TEST(EncodePng, RefusesAMissingPicture) {
     EXPECT_THROW(render::encodePng(shortPixels), simhost::HostError);
     render::Image narrowStride{4, 1, 8, std::vector<std::uint8_t>(16)};
     EXPECT_THROW(render::encodePng(narrowStride), simhost::HostError);
+    EXPECT_THROW(render::encodePng(render::PixelRows{nullptr, 64, 4, 4, 16}), simhost::HostError);
+}
+
+// A picture held elsewhere (the sheet of throws lives in memory shared between processes), its rows wider
+// than its pixels: the file is the one its copy as an Image makes, whatever lies past each row's end.
+TEST(EncodePng, RowsHeldElsewhereMakeTheImagesFile) {
+    std::mt19937 random(5);
+    for (const render::Image& picture :
+         {filled(300, 200, Fill::Structured, random), filled(700, 300, Fill::Translucent, random)}) {
+        const int stride = picture.stride + 64;
+        std::vector<std::uint8_t> held(static_cast<std::size_t>(stride) * picture.height);
+        for (std::uint8_t& byte : held)
+            byte = static_cast<std::uint8_t>(random());
+        for (int y = 0; y < picture.height; ++y)
+            std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.stride, picture.stride,
+                        held.begin() + static_cast<std::ptrdiff_t>(y) * stride);
+        EXPECT_TRUE(render::encodePng(render::PixelRows{held.data(), held.size(), picture.width, picture.height,
+                                                        stride}) == render::encodePng(picture))
+            << picture.width << "×" << picture.height;
+    }
 }
 
 }  // namespace
