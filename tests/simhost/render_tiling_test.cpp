@@ -85,6 +85,22 @@ std::uint32_t pixelAt(const render::Image& image, int x, int y) {
     return p;
 }
 
+// A square page of `side` points with a shape on it, and a pattern whose 20-point tile has `red` on its left
+// half and nothing on its right.
+struct HalfTilePage {
+    Document doc = Document::blank();
+    simhost::ObjectId pattern = 0;
+    simhost::ObjectId shape = 0;
+
+    HalfTilePage(Document::Shape kind, float side, const AIColor& red) {
+        simhost::ObjectId half =
+            doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)}, Document::fillStyle(red));
+        pattern = doc.addPatternFromArt("Red half", {0, 0, 20, 20}, {half});
+        doc.newRectangular(Document::Shape::Rect, side, 0, 0, side, false);  // frames the page
+        shape = doc.newRectangular(kind, side, 0, 0, side, false);
+    }
+};
+
 // A multiplied tile over a coloured field: its red half keeps only the red of what lies beneath, and its
 // clear half (the tile's art covers only the left half) leaves it untouched; outside the shape nothing
 // changes. Turns past a right angle step backwards through the tile. Red multiplied by red is red, so
@@ -93,12 +109,9 @@ TEST(RenderPng, MultipliedTilesKeepTheirChannelsAndClearParts) {
     for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
         for (float rotate : {0.0f, 30.0f, 150.0f, 250.0f})
             for (int layers : {1, 3}) {
-                Document doc = Document::blank();
-                simhost::ObjectId red = doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
-                                                    Document::fillStyle(Document::rgb(1, 0, 0)));
-                simhost::ObjectId pattern = doc.addPatternFromArt("Red half", {0, 0, 20, 20}, {red});
-                doc.newRectangular(Document::Shape::Rect, 400, 0, 0, 400, false);  // frames the page
-                simhost::ObjectId shape = doc.newRectangular(kind, 400, 0, 0, 400, false);
+                HalfTilePage page(kind, 400, Document::rgb(1, 0, 0));
+                Document& doc = page.doc;
+                const simhost::ObjectId pattern = page.pattern, shape = page.shape;
                 simhost::PaintField under;
                 under.color = Document::rgb(0.8f, 0.6f, 0.4f);
                 simhost::PaintField top;
@@ -179,12 +192,9 @@ std::uint32_t cairoBlended(int mode, std::uint32_t source, std::uint32_t backdro
 TEST(RenderPng, PatternFillsBlendInEveryModeAsCairoBlends) {
     for (int mode = kAINormalBlendMode; mode <= kAILuminosityBlendMode; ++mode)
         for (float opacity : {1.0f, 0.5f}) {
-            Document doc = Document::blank();
-            simhost::ObjectId red = doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
-                                                Document::fillStyle(Document::rgb(0.9f, 0.1f, 0.2f)));
-            simhost::ObjectId pattern = doc.addPatternFromArt("Red half", {0, 0, 20, 20}, {red});
-            doc.newRectangular(Document::Shape::Rect, 200, 0, 0, 200, false);  // frames the page
-            simhost::ObjectId shape = doc.newRectangular(Document::Shape::Oval, 200, 0, 0, 200, false);
+            HalfTilePage page(Document::Shape::Oval, 200, Document::rgb(0.9f, 0.1f, 0.2f));
+            Document& doc = page.doc;
+            const simhost::ObjectId pattern = page.pattern, shape = page.shape;
             simhost::PaintField under;
             under.color = Document::rgb(0.3f, 0.6f, 0.8f);
             simhost::PaintField top;
