@@ -7,12 +7,6 @@ namespace simhost::render::detail {
 
 namespace {
 
-// x / 255 rounded, for x up to 255 · 255, as pixman divides.
-inline std::uint32_t divideBy255(std::uint32_t x) {
-    x += 0x80;
-    return (x + (x >> 8)) >> 8;
-}
-
 inline std::uint32_t channel(std::uint32_t pixel, int shift) {
     return (pixel >> shift) & 0xFF;
 }
@@ -143,25 +137,12 @@ std::uint32_t nonSeparable(std::uint32_t s, std::uint32_t d) {
     return out;
 }
 
-// s over d: s + d · (1 − αs), each channel saturated. Two channels at a time, in the 16-bit halves of a word.
+// s over d: s + d · (1 − αs), each channel saturated.
 inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
-    const std::uint32_t inverse = 255 - (s >> 24);
-    auto half = [&](std::uint32_t sh, std::uint32_t dh) {
-        std::uint32_t t = dh * inverse + 0x00800080u;
-        t = ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        t += sh;
-        // A sum past 255 saturates its channel.
-        t |= 0x01000100u - ((t >> 8) & 0x00010001u);
-        return t & 0x00FF00FFu;
-    };
-    return half(s & 0x00FF00FFu, d & 0x00FF00FFu) | half((s >> 8) & 0x00FF00FFu, (d >> 8) & 0x00FF00FFu) << 8;
-}
-
-// Every channel of a premultiplied pixel times m / 255, rounded.
-inline std::uint32_t masked(std::uint32_t pixel, std::uint32_t m) {
+    const std::uint32_t under = scaled(d, 255 - (s >> 24));
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
-        out |= divideBy255(channel(pixel, shift) * m) << shift;
+        out |= std::min(255u, channel(s, shift) + channel(under, shift)) << shift;
     return out;
 }
 
@@ -172,7 +153,7 @@ void blendPixels(const std::uint32_t* from, const unsigned char* cover, std::uin
         if (cover[x] == 0)
             continue;
         const std::uint32_t m = alpha == 255 ? cover[x] : divideBy255(cover[x] * alpha);
-        const std::uint32_t s = m == 255 ? from[x] : masked(from[x], m);
+        const std::uint32_t s = m == 255 ? from[x] : scaled(from[x], m);
         // A clear source leaves the page as it is in every mode.
         if (s != 0)
             to[x] = blend(s, to[x]);

@@ -161,10 +161,7 @@ std::vector<detail::Edge> flattenedEdges(cairo_t* cr) {
 // s multiply d, premultiplied, channel by channel: s·(1 − αd) + d·(1 − αs) + s·d, each product rounded and
 // each sum saturated as pixman does (a clear source leaves d as it is).
 std::uint32_t multiplied(std::uint32_t s, std::uint32_t d) {
-    auto mul = [](std::uint32_t x, std::uint32_t a) {
-        std::uint32_t t = x * a + 0x80;
-        return ((t + (t >> 8)) >> 8) & 0xff;
-    };
+    auto mul = [](std::uint32_t x, std::uint32_t a) { return detail::divideBy255(x * a); };
     const std::uint32_t sInverse = 255 - (s >> 24), dInverse = 255 - (d >> 24);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -210,14 +207,7 @@ std::uint32_t multiplied(std::uint32_t s, std::uint32_t d) {
 }
 #endif
 
-// Every channel of a premultiplied pixel times a / 255, rounded as pixman rounds.
-std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
-    std::uint32_t rb = (pixel & 0x00FF00FFu) * a + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t ag = ((pixel >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
-}
+using detail::scaled;
 
 // a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
 std::uint32_t mixed(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
