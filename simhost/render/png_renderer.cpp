@@ -426,7 +426,8 @@ bool hasAvx2() {
     return answer && wideVectorsAllowed.load(std::memory_order_relaxed);
 }
 
-// Processors with AVX-512 (its byte and word instructions) multiply runs of layers sixteen pixels at a time.
+// Processors with AVX-512 (its byte and word instructions) multiply runs of layers, and sample turned tiles,
+// sixteen pixels at a time.
 #define SIMHOST_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 bool hasAvx512() {
@@ -434,14 +435,18 @@ bool hasAvx512() {
     return answer && hasAvx2();
 }
 
-// mixedFour for eight pairs (see there).
-SIMHOST_AVX2 inline __m256i mixedEight(__m256i a, __m256i b, __m256i g, __m256i f) {
+// mixedFour for eight pairs (see there), with one product per pair of channels: a · g + b · f is
+// 256 · a + (b − a) · f, which lies within 0 to 65280, so 16-bit arithmetic that wraps gives it exactly.
+SIMHOST_AVX2 inline __m256i mixedEight(__m256i a, __m256i b, __m256i f) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF), high = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
-    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), g),
-                                                          _mm256_mullo_epi16(_mm256_and_si256(b, low), f)),
-                                         8);
-    const __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), g),
-                                        _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), f));
+    const __m256i aLow = _mm256_and_si256(a, low);
+    const __m256i rb =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(b, low), aLow), f),
+                                           _mm256_slli_epi16(aLow, 8)),
+                          8);
+    const __m256i ag =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(b, 8), _mm256_srli_epi16(a, 8)), f),
+                         _mm256_and_si256(a, high));
     return _mm256_or_si256(rb, _mm256_and_si256(ag, high));
 }
 
@@ -531,7 +536,7 @@ SIMHOST_AVX2 int planeEight(const std::uint32_t* pixels, std::int64_t stride, Co
     CoordinateEight us(u), vs(v);
     // Row and column fit one 16-bit half of a lane each; one multiply-add gives the pixel's index.
     const __m256i toIndex = _mm256_set1_epi32(static_cast<std::int32_t>(1 | (stride << 16)));
-    const __m256i rows = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u)), whole = _mm256_set1_epi32(0x01000100);
+    const __m256i rows = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
     const std::uint32_t* below = pixels + stride;
     int x = 0;
     for (; x + 8 <= width; x += 8) {
@@ -546,9 +551,8 @@ SIMHOST_AVX2 int planeEight(const std::uint32_t* pixels, std::int64_t stride, Co
             pairsEight(pixels, order, topLeft, topRight);
             pairsEight(below, order, bottomLeft, bottomRight);
             const __m256i fx = us.weights(), fy = vs.weights();
-            const __m256i gx = _mm256_sub_epi16(whole, fx), gy = _mm256_sub_epi16(whole, fy);
-            __m256i sources = mixedEight(mixedEight(topLeft, topRight, gx, fx),
-                                         mixedEight(bottomLeft, bottomRight, gx, fx), gy, fy);
+            __m256i sources =
+                mixedEight(mixedEight(topLeft, topRight, fx), mixedEight(bottomLeft, bottomRight, fx), fy);
             if constexpr (kMultiply) {
                 if (coverage != ~std::uint64_t{0}) {
                     alignas(32) std::uint32_t p[8];
@@ -723,6 +727,109 @@ SIMHOST_AVX512 int multiplyRunSixteen(const std::uint32_t* from, int width, cons
     }
     return x + multiplyRunEight(from + x, width - x, cover + x, times, to + x);
 }
+
+// GCC 12 takes the unset first operand that several AVX-512 intrinsics pass to their masked builtins (with
+// a mask that selects none of it) for a variable used uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Sixteen positions of a coordinate, one pixel apart, kept within its period (see CoordinateEight).
+struct CoordinateSixteen {
+    __m512i lanes, step, period, last;
+
+    explicit SIMHOST_AVX512 CoordinateSixteen(Coordinate& c) {
+        alignas(64) std::int32_t first[16];
+        for (std::int32_t& lane : first) {
+            lane = static_cast<std::int32_t>(c.at);
+            c.next();
+        }
+        lanes = _mm512_load_si512(first);
+        step = _mm512_set1_epi32(static_cast<std::int32_t>(16 * c.step % c.period));
+        period = _mm512_set1_epi32(static_cast<std::int32_t>(c.period));
+        last = _mm512_set1_epi32(static_cast<std::int32_t>(c.period - 1));
+    }
+    SIMHOST_AVX512 void next() {
+        lanes = _mm512_add_epi32(lanes, step);
+        lanes = _mm512_mask_sub_epi32(lanes, _mm512_cmpgt_epi32_mask(lanes, last), lanes, period);
+    }
+    SIMHOST_AVX512 __m512i weights() const {
+        const __m512i f = _mm512_and_si512(_mm512_srli_epi32(lanes, 8), _mm512_set1_epi32(0xFF));
+        return _mm512_or_si512(f, _mm512_slli_epi32(f, 16));
+    }
+    SIMHOST_AVX512 std::int64_t first() const { return _mm_cvtsi128_si32(_mm512_castsi512_si128(lanes)); }
+};
+
+// mixedEight for sixteen pairs.
+SIMHOST_AVX512 inline __m512i mixedSixteen(__m512i a, __m512i b, __m512i f) {
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF), high = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m512i aLow = _mm512_and_si512(a, low);
+    const __m512i rb =
+        _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(_mm512_and_si512(b, low), aLow), f),
+                                           _mm512_slli_epi16(aLow, 8)),
+                          8);
+    const __m512i ag =
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(_mm512_srli_epi16(b, 8), _mm512_srli_epi16(a, 8)), f),
+                         _mm512_and_si512(a, high));
+    return _mm512_ternarylogic_epi32(rb, ag, high, 0xF8);  // rb | (ag & high)
+}
+
+// The pixel at each of sixteen indices and its right neighbour, as the left pixels and the right ones.
+SIMHOST_AVX512 inline void pairsSixteen(const std::uint32_t* pixels, __m512i index, __m512i& left,
+                                        __m512i& right) {
+    const __m512i first = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), pixels, 4);
+    const __m512i second = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), pixels, 4);
+    const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+    left = _mm512_permutex2var_epi32(first, evens, second);
+    right = _mm512_permutex2var_epi32(first, odds, second);
+}
+
+// planeEight sixteen pixels at a time.
+template <bool kMultiply>
+SIMHOST_AVX512 int planeSixteen(const std::uint32_t* pixels, std::int64_t stride, Coordinate& u, Coordinate& v,
+                                int width, const unsigned char* cover, std::uint32_t* to) {
+    if (width < 16)
+        return 0;
+    CoordinateSixteen us(u), vs(v);
+    const __m512i toIndex = _mm512_set1_epi32(static_cast<std::int32_t>(1 | (stride << 16)));
+    const __m512i rows = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const std::uint32_t* below = pixels + stride;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i coverage = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + x));
+        if (!_mm_testz_si128(coverage, coverage)) {
+            const __m512i place = _mm512_ternarylogic_epi32(_mm512_srli_epi32(us.lanes, 16), vs.lanes, rows, 0xF8);
+            const __m512i index = _mm512_madd_epi16(place, toIndex);
+            __m512i topLeft, topRight, bottomLeft, bottomRight;
+            pairsSixteen(pixels, index, topLeft, topRight);
+            pairsSixteen(below, index, bottomLeft, bottomRight);
+            const __m512i fx = us.weights(), fy = vs.weights();
+            __m512i sources =
+                mixedSixteen(mixedSixteen(topLeft, topRight, fx), mixedSixteen(bottomLeft, bottomRight, fx), fy);
+            if constexpr (kMultiply) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, _mm_set1_epi8(-1))) != 0xFFFF) {
+                    alignas(64) std::uint32_t p[16];
+                    _mm512_store_si512(p, sources);
+                    for (int lane = 0; lane < 16; ++lane)
+                        p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                    sources = _mm512_load_si512(p);
+                }
+                auto* at = reinterpret_cast<__m256i*>(to + x);
+                _mm256_storeu_si256(at, multipliedEight(_mm512_castsi512_si256(sources), _mm256_loadu_si256(at)));
+                _mm256_storeu_si256(
+                    at + 1, multipliedEight(_mm512_extracti64x4_epi64(sources, 1), _mm256_loadu_si256(at + 1)));
+            } else {
+                _mm512_storeu_si512(to + x, sources);
+            }
+        }
+        us.next();
+        vs.next();
+    }
+    u.at = us.first();
+    v.at = vs.first();
+    return x;
+}
+#pragma GCC diagnostic pop
 #endif
 
 // Multiplies the samples `from` into `to` `times` over, as that many layers showing the same samples one
@@ -898,8 +1005,10 @@ class TileWalk {
         }
         int done = 0;
 #ifdef SIMHOST_RENDER_AVX2
+        if (hasAvx512())
+            done = planeSixteen<kMultiply>(pixels_, width_ + 1, u, v, width, cover, to);
         if (hasAvx2())
-            done = planeEight<kMultiply>(pixels_, width_ + 1, u, v, width, cover, to);
+            done += planeEight<kMultiply>(pixels_, width_ + 1, u, v, width - done, cover + done, to + done);
 #endif
         PlaneWalk walk{pixels_, width_ + 1, u, v};
         finishWalk<kMultiply>(walk, width - done, cover + done, to + done);

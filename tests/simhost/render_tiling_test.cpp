@@ -490,10 +490,10 @@ TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
                 }
 }
 
-// Processors without AVX2 draw four pixels at a time where others draw eight, with the same arithmetic: the
-// pictures must be the same, pixel for pixel. Single layers and runs of repeats, turned and not, at
-// fractions of a pixel, over clear art and over a colour, filling a square and a disc (covered in part along
-// its edge), on a page whose width is no multiple of eight.
+// Processors without AVX2 draw four pixels at a time where others draw eight (or sixteen, with AVX-512), with
+// the same arithmetic: the pictures must be the same, pixel for pixel. Single layers and runs of repeats, turned
+// and not, at fractions of a pixel, over clear art and over a colour, filling a square and a disc (covered in part
+// along its edge), on a page whose width is no multiple of eight.
 TEST(RenderPng, FourPixelsAtATimeDrawWhatEightDo) {
     for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
         for (bool overColour : {false, true})
