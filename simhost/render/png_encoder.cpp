@@ -326,12 +326,14 @@ std::vector<std::uint8_t> encodePng(const PixelRows& image) {
         static_cast<double>(image.width) * image.height >= kPixelsWorthAThread && image.height >= 2;
     const int split = halves ? image.height / 2 : image.height;
     std::array<Part, 2> parts;
-    const Job second{&lines, split, image.height, true, &parts[1]};
+    // The helper takes the first half: it starts a little later, being woken, and this thread meanwhile reads
+    // in the window of lines the second half refers back to, which the first half has no need of.
+    const Job first{&lines, 0, split, !halves, &parts[0]};
     Helper* helper = halves ? Helper::get() : nullptr;
-    const bool handed = helper != nullptr && helper->post(second);
-    if (halves && !handed)
-        second.run();  // no thread to be had: one after the other
-    {
+    const bool handed = helper != nullptr && helper->post(first);
+    if (!handed)
+        first.run();  // no second half, or no thread to be had: one after the other
+    if (halves) {
         // The helper's part refers to what lives here: it is waited for however this part ends.
         struct Waiting {
             Helper* helper;
@@ -340,7 +342,7 @@ std::vector<std::uint8_t> encodePng(const PixelRows& image) {
                     helper->wait();
             }
         } waiting{handed ? helper : nullptr};
-        deflatePart(lines, 0, split, !halves, parts[0]);
+        deflatePart(lines, split, image.height, true, parts[1]);
     }
     for (const Part& part : parts)
         if (!part.failure.empty())
