@@ -672,13 +672,18 @@ SIMHOST_AVX512 inline bool opaqueSixteen(__m512i x) {
     return _mm512_cmpeq_epi32_mask(_mm512_and_si512(x, alpha), alpha) == 0xFFFF;
 }
 
+// productEight on sixteen pixels' worth of 16-bit channels.
+SIMHOST_AVX512 inline __m512i productSixteen(__m512i x, __m512i a) {
+    return _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(x, a), _mm512_set1_epi16(0x80)),
+                              _mm512_set1_epi16(0x0101));
+}
+
 // multiplyRunEight's side-by-side groups sixteen pixels wide, where 64 pixels are covered whole and opaque on
 // both sides; the rest is left to multiplyRunEight. The channels are multiplied as productEight does.
 SIMHOST_AVX512 int multiplyRunSixteen(const std::uint32_t* from, int width, const unsigned char* cover, int times,
                                       std::uint32_t* to) {
     constexpr int kChains = 4, kBlock = 16 * kChains;
-    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(0x80),
-                  spread = _mm512_set1_epi16(0x0101);
+    const __m512i zero = _mm512_setzero_si512();
     int x = 0;
     for (; x + kBlock <= width; x += kBlock) {
         bool whole = true;
@@ -718,9 +723,8 @@ SIMHOST_AVX512 int multiplyRunSixteen(const std::uint32_t* from, int width, cons
         }
         for (; done < times; ++done)
             for (int k = 0; k < kChains; ++k) {
-                dLow[k] = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(dLow[k], sLow[k]), half), spread);
-                dHigh[k] =
-                    _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(dHigh[k], sHigh[k]), half), spread);
+                dLow[k] = productSixteen(dLow[k], sLow[k]);
+                dHigh[k] = productSixteen(dHigh[k], sHigh[k]);
             }
         for (int k = 0; k < kChains; ++k)
             _mm512_storeu_si512(to + x + 16 * k, _mm512_packus_epi16(dLow[k], dHigh[k]));
@@ -814,10 +818,21 @@ SIMHOST_AVX512 int planeSixteen(const std::uint32_t* pixels, std::int64_t stride
                         p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
                     sources = _mm512_load_si512(p);
                 }
-                auto* at = reinterpret_cast<__m256i*>(to + x);
-                _mm256_storeu_si256(at, multipliedEight(_mm512_castsi512_si256(sources), _mm256_loadu_si256(at)));
-                _mm256_storeu_si256(
-                    at + 1, multipliedEight(_mm512_extracti64x4_epi64(sources, 1), _mm256_loadu_si256(at + 1)));
+                const __m512i d = _mm512_loadu_si512(to + x);
+                if (opaqueSixteen(d) && opaqueSixteen(sources)) {
+                    const __m512i zero = _mm512_setzero_si512();
+                    const __m512i low =
+                        productSixteen(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(sources, zero));
+                    const __m512i high =
+                        productSixteen(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(sources, zero));
+                    _mm512_storeu_si512(to + x, _mm512_packus_epi16(low, high));
+                } else {
+                    auto* at = reinterpret_cast<__m256i*>(to + x);
+                    _mm256_storeu_si256(
+                        at, multipliedEight(_mm512_castsi512_si256(sources), _mm512_castsi512_si256(d)));
+                    _mm256_storeu_si256(at + 1, multipliedEight(_mm512_extracti64x4_epi64(sources, 1),
+                                                                _mm512_extracti64x4_epi64(d, 1)));
+                }
             } else {
                 _mm512_storeu_si512(to + x, sources);
             }
