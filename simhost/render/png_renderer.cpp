@@ -209,6 +209,13 @@ std::uint32_t multiplied(std::uint32_t s, std::uint32_t d) {
 
 using detail::scaled;
 
+// Each of `count` samples scaled by its pixel's coverage, where the shape does not cover it whole.
+inline void scaleByCover(std::uint32_t* samples, const unsigned char* cover, int count) {
+    for (int k = 0; k < count; ++k)
+        if (cover[k] != 0xFF)
+            samples[k] = scaled(samples[k], cover[k]);
+}
+
 // a + (b − a) · f / 256 on every channel of a premultiplied pixel; most neighbours inside a tile are equal.
 std::uint32_t mixed(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
     if (a == b || f == 0)
@@ -395,8 +402,7 @@ void multiplyWalk(Walk& walk, int width, const unsigned char* cover, std::uint32
             if (coverage != 0xFFFFFFFFu) {
                 alignas(16) std::uint32_t p[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
-                for (int lane = 0; lane < 4; ++lane)
-                    p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                scaleByCover(p, cover + x, 4);
                 sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
             }
             auto* at = reinterpret_cast<__m128i*>(to + x);
@@ -557,8 +563,7 @@ SIMHOST_AVX2 int planeEight(const std::uint32_t* pixels, std::int64_t stride, Co
                 if (coverage != ~std::uint64_t{0}) {
                     alignas(32) std::uint32_t p[8];
                     _mm256_store_si256(reinterpret_cast<__m256i*>(p), sources);
-                    for (int lane = 0; lane < 8; ++lane)
-                        p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                    scaleByCover(p, cover + x, 8);
                     sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
                 }
                 auto* at = reinterpret_cast<__m256i*>(to + x);
@@ -655,8 +660,7 @@ SIMHOST_AVX2 int multiplyRunEight(const std::uint32_t* from, int width, const un
             if (coverage != ~std::uint64_t{0}) {
                 alignas(32) std::uint32_t p[8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(p), sources);
-                for (int lane = 0; lane < 8; ++lane)
-                    p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                scaleByCover(p, cover + x, 8);
                 sources = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
             }
             auto* at = reinterpret_cast<__m256i*>(to + x);
@@ -814,8 +818,7 @@ SIMHOST_AVX512 int planeSixteen(const std::uint32_t* pixels, std::int64_t stride
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, _mm_set1_epi8(-1))) != 0xFFFF) {
                     alignas(64) std::uint32_t p[16];
                     _mm512_store_si512(p, sources);
-                    for (int lane = 0; lane < 16; ++lane)
-                        p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+                    scaleByCover(p, cover + x, 16);
                     sources = _mm512_load_si512(p);
                 }
                 const __m512i d = _mm512_loadu_si512(to + x);
@@ -868,8 +871,7 @@ void multiplyRun(const std::uint32_t* from, int width, const unsigned char* cove
         if (coverage != 0xFFFFFFFFu) {
             alignas(16) std::uint32_t p[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(p), sources);
-            for (int lane = 0; lane < 4; ++lane)
-                p[lane] = cover[x + lane] == 0xFF ? p[lane] : scaled(p[lane], cover[x + lane]);
+            scaleByCover(p, cover + x, 4);
             sources = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
         }
         auto* at = reinterpret_cast<__m128i*>(to + x);
