@@ -38,7 +38,7 @@ Image renderImage(const Document&, const RenderOptions&) {
     throw HostError("this build of the host has no cairo, so it cannot draw PNG pictures (SVG works)");
 }
 
-void detail::allowWideVectors(bool) {}
+void detail::limitVectorWidth(int) {}
 
 #else
 
@@ -425,11 +425,11 @@ void multiplyWalk(Walk& walk, int width, const unsigned char* cover, std::uint32
 // four at a time, so every processor draws the same picture.
 #define SIMHOST_AVX2 __attribute__((target("avx2")))
 
-std::atomic<bool> wideVectorsAllowed{true};
+std::atomic<int> vectorWidthLimit{16};
 
 bool hasAvx2() {
     static const bool answer = __builtin_cpu_supports("avx2") != 0;
-    return answer && wideVectorsAllowed.load(std::memory_order_relaxed);
+    return answer && vectorWidthLimit.load(std::memory_order_relaxed) >= 8;
 }
 
 // Processors with AVX-512 (its byte and word instructions) multiply runs of layers, and sample turned tiles,
@@ -438,7 +438,7 @@ bool hasAvx2() {
 
 bool hasAvx512() {
     static const bool answer = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    return answer && hasAvx2();
+    return answer && hasAvx2() && vectorWidthLimit.load(std::memory_order_relaxed) >= 16;
 }
 
 // mixedFour for eight pairs (see there), with one product per pair of channels: a · g + b · f is
@@ -1924,11 +1924,11 @@ Image renderImage(const Document& document, const RenderOptions& options) {
     return PngRenderer(document, options).render();
 }
 
-void detail::allowWideVectors(bool allowed) {
+void detail::limitVectorWidth(int pixels) {
 #ifdef SIMHOST_RENDER_AVX2
-    wideVectorsAllowed.store(allowed, std::memory_order_relaxed);
+    vectorWidthLimit.store(pixels, std::memory_order_relaxed);
 #else
-    (void)allowed;
+    (void)pixels;
 #endif
 }
 

@@ -70,8 +70,9 @@ struct StopColour {
 };
 std::optional<StopColour> stopColour(const Document& document, const Gradient::Stop& stop);
 
-// Whether the PNG renderer may draw eight pixels at a time where the processor can (AVX2); it may unless
-// told otherwise. Both ways draw the same picture: tests turn it off to compare them.
-void allowWideVectors(bool allowed);
+// The most pixels the PNG renderer may draw at a time: 4, 8 (where the processor has AVX2) or 16 (AVX-512),
+// as many as the processor can unless told otherwise. Every width draws the same picture: tests lower it to
+// compare them.
+void limitVectorWidth(int pixels);
 
 }  // namespace simhost::render::detail

@@ -490,11 +490,12 @@ TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
                 }
 }
 
-// Processors without AVX2 draw four pixels at a time where others draw eight (or sixteen, with AVX-512), with
-// the same arithmetic: the pictures must be the same, pixel for pixel. Single layers and runs of repeats, turned
-// and not, at fractions of a pixel, over clear art and over a colour, filling a square and a disc (covered in part
-// along its edge), on a page whose width is no multiple of eight.
-TEST(RenderPng, FourPixelsAtATimeDrawWhatEightDo) {
+// Processors without AVX2 draw four pixels at a time where others draw eight, or sixteen with AVX-512, with
+// the same arithmetic: the pictures must be the same, pixel for pixel, at every width the processor has.
+// Single layers and runs of repeats, turned and not, at fractions of a pixel, over clear art and over a
+// colour, filling a square and a disc (covered in part along its edge), on a page whose width is no multiple
+// of eight.
+TEST(RenderPng, EveryVectorWidthDrawsTheSamePicture) {
     for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
         for (bool overColour : {false, true})
             for (float rotate : {0.0f, 33.0f, 90.0f, 200.0f}) {
@@ -521,16 +522,18 @@ TEST(RenderPng, FourPixelsAtATimeDrawWhatEightDo) {
                     fields.push_back(under);
                 }
                 doc.art(shape)->artStyle = doc.newStyle(fields);
-                render::Image eight = render::renderImage(doc, {203, 203, 0});
-                render::detail::allowWideVectors(false);
+                render::detail::limitVectorWidth(4);
                 render::Image four = render::renderImage(doc, {203, 203, 0});
-                render::detail::allowWideVectors(true);
-                int differing = 0;
-                for (int py = 0; py < 203; ++py)
-                    for (int px = 0; px < 203; ++px)
-                        differing += pixelAt(eight, px, py) != pixelAt(four, px, py) ? 1 : 0;
-                EXPECT_EQ(differing, 0)
-                    << rotate << "°, over colour " << overColour << ", shape " << static_cast<int>(kind);
+                for (int width : {8, 16}) {
+                    render::detail::limitVectorWidth(width);
+                    render::Image wide = render::renderImage(doc, {203, 203, 0});
+                    int differing = 0;
+                    for (int py = 0; py < 203; ++py)
+                        for (int px = 0; px < 203; ++px)
+                            differing += pixelAt(wide, px, py) != pixelAt(four, px, py) ? 1 : 0;
+                    EXPECT_EQ(differing, 0) << width << " pixels at a time, " << rotate << "°, over colour "
+                                            << overColour << ", shape " << static_cast<int>(kind);
+                }
             }
 }
 
