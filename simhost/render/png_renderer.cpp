@@ -738,8 +738,10 @@ SIMHOST_AVX512 int multiplyRunSixteen(const std::uint32_t* from, int width, cons
 
 // GCC 12 takes the unset first operand that several AVX-512 intrinsics pass to their masked builtins (with
 // a mask that selects none of it) for a variable used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Sixteen positions of a coordinate, one pixel apart, kept within its period (see CoordinateEight).
 struct CoordinateSixteen {
@@ -847,7 +849,9 @@ SIMHOST_AVX512 int planeSixteen(const std::uint32_t* pixels, std::int64_t stride
     v.at = vs.first();
     return x;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 // Multiplies the samples `from` into `to` `times` over, as that many layers showing the same samples one
