@@ -769,6 +769,19 @@ struct CoordinateSixteen {
     SIMHOST_AVX512 std::int64_t first() const { return _mm_cvtsi128_si32(_mm512_castsi512_si128(lanes)); }
 };
 
+// multipliedEight for sixteen pixels: where both sides are opaque, one product per channel here; elsewhere
+// multipliedEight on each half.
+SIMHOST_AVX512 inline __m512i multipliedSixteen(__m512i s, __m512i d) {
+    if (opaqueSixteen(d) && opaqueSixteen(s)) {
+        const __m512i zero = _mm512_setzero_si512();
+        return _mm512_packus_epi16(productSixteen(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(s, zero)),
+                                   productSixteen(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(s, zero)));
+    }
+    const __m256i low = multipliedEight(_mm512_castsi512_si256(s), _mm512_castsi512_si256(d));
+    const __m256i high = multipliedEight(_mm512_extracti64x4_epi64(s, 1), _mm512_extracti64x4_epi64(d, 1));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
 // mixedEight for sixteen pairs.
 SIMHOST_AVX512 inline __m512i mixedSixteen(__m512i a, __m512i b, __m512i f) {
     const __m512i low = _mm512_set1_epi32(0x00FF00FF), high = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
@@ -823,21 +836,7 @@ SIMHOST_AVX512 int planeSixteen(const std::uint32_t* pixels, std::int64_t stride
                     scaleByCover(p, cover + x, 16);
                     sources = _mm512_load_si512(p);
                 }
-                const __m512i d = _mm512_loadu_si512(to + x);
-                if (opaqueSixteen(d) && opaqueSixteen(sources)) {
-                    const __m512i zero = _mm512_setzero_si512();
-                    const __m512i low =
-                        productSixteen(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(sources, zero));
-                    const __m512i high =
-                        productSixteen(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(sources, zero));
-                    _mm512_storeu_si512(to + x, _mm512_packus_epi16(low, high));
-                } else {
-                    auto* at = reinterpret_cast<__m256i*>(to + x);
-                    _mm256_storeu_si256(
-                        at, multipliedEight(_mm512_castsi512_si256(sources), _mm512_castsi512_si256(d)));
-                    _mm256_storeu_si256(at + 1, multipliedEight(_mm512_extracti64x4_epi64(sources, 1),
-                                                                _mm512_extracti64x4_epi64(d, 1)));
-                }
+                _mm512_storeu_si512(to + x, multipliedSixteen(sources, _mm512_loadu_si512(to + x)));
             } else {
                 _mm512_storeu_si512(to + x, sources);
             }
