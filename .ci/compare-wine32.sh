@@ -57,8 +57,9 @@ printf 'validate --plugin %q --level 1 --seed %q --in-process --timeout 120\n' "
 
 started=$(date +%s)
 if ! "$wine" "$windows_bin" batch "$batch" >"$work/wine.out" 2>"$work/wine.err"; then
-    cat "$work/wine.out" "$work/wine.err" >&2
-    echo "compare-wine32: tesselwright.exe failed under wine32 (above)" >&2
+    tail -n 20 "$work/wine.out" >&2
+    tail -n 40 "$work/wine.err" >&2
+    echo "compare-wine32: tesselwright.exe failed under wine32 (its last output and wine's errors above)" >&2
     exit 1
 fi
 echo "compare-wine32: ${#names[@]} runs and validate --level 1 in one wine32 process, $(($(date +%s) - started)) s"

@@ -3,7 +3,8 @@
 # removed at exit. The prefix is wine's default kind beside wine64, which runs 32-bit programs through its
 # syswow64 folder; a WINEARCH=win32 prefix served by wine64's wineserver fails to start ("could not load
 # kernel32.dll"). $2 is the calling check's name, for the message when something is missing.
-wine=/usr/lib/wine/wine
+# shellcheck source=wine32-env.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine32-env.sh"
 if [ ! -x "$wine" ] || ! file -b "$wine" | grep -q "Intel 80386"; then
     echo "$2: the 32-bit wine is not installed (run scripts/setup.sh)" >&2
     exit 1
@@ -14,7 +15,6 @@ if ! grep -qs "^enabled" /proc/sys/fs/binfmt_misc/tesselwright-i386 /proc/sys/fs
 fi
 mkdir -p "$1"
 WINEPREFIX=$(cd "$1" && pwd)/prefix
-export WINEPREFIX WINEDEBUG=-all
-unset WINEARCH
+export WINEPREFIX
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -94,6 +94,42 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 stage "wine32 (the 32-bit tesselwright.exe and the shipped .aip)" wine32:i386
 
+# Installed is not the same as working: prove that a 32-bit Windows program starts, with a one-line program
+# from the i686 toolchain run in the prefix the wine32 checks keep (build/win32/wine). The first start makes
+# that prefix, minutes under the emulator; the proof is then kept for this kernel and these packages.
+probe_started() {
+    local name="wine32 start of a 32-bit Windows program"
+    local dir=build/win32/wine
+    local stamp="$dir/started-32-bit"
+    local versions
+    versions="$(uname -r) $(dpkg-query -W -f='${Version} ' wine32:i386 qemu-user-static 2>/dev/null)"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$versions" ]; then
+        echo "setup: $name: works"
+        return
+    fi
+    printf 'setup: %s: trying (the first start makes the wine prefix, minutes under the emulator) ... ' "$name"
+    local started=$SECONDS
+    mkdir -p "$dir" build/setup
+    printf '#include <stdio.h>\nint main(void) { puts("32-bit program started"); return 0; }\n' >build/setup/probe32.c
+    i686-w64-mingw32-gcc -static -o build/setup/probe32.exe build/setup/probe32.c >>"$log" 2>&1 ||
+        fail "$name: the i686 toolchain could not build the probe program"
+    local out
+    # shellcheck source=../.ci/wine32-env.sh
+    out=$(source .ci/wine32-env.sh && WINEPREFIX=$(cd "$dir" && pwd)/prefix timeout 2400 \
+        "$wine" build/setup/probe32.exe 2>build/setup/probe32.err) || true
+    cat build/setup/probe32.err >>"$log"
+    if [ "$out" != "32-bit program started" ]; then
+        local reason
+        reason=$(grep -m1 '^err:\|wine:' build/setup/probe32.err || tail -n 1 build/setup/probe32.err)
+        echo "failed" >&2
+        echo "setup: $name: 32-bit Windows programs do not start under 32-bit wine here: ${reason:-no output and no error from wine}" >&2
+        exit 1
+    fi
+    echo "$versions" >"$stamp"
+    echo "done, $((SECONDS - started)) s"
+}
+probe_started
+
 stage "clang and libFuzzer (the fuzz targets)" clang-14 libclang-rt-14-dev
 stage "valgrind, rsvg and chromium (the other tests)" valgrind librsvg2-bin chromium
 # The browser test's driver comes from npm: take node and npm from Debian unless the machine has them.
