@@ -116,11 +116,14 @@ probe_started() {
     local out
     # shellcheck source=../.ci/wine32-env.sh
     out=$(source .ci/wine32-env.sh && WINEPREFIX=$(cd "$dir" && pwd)/prefix timeout 2400 \
-        "$wine" build/setup/probe32.exe 2>build/setup/probe32.err) || true
+        "$wine" build/setup/probe32.exe 2>build/setup/probe32.err | tr -d '\r') || true
     cat build/setup/probe32.err >>"$log"
     if [ "$out" != "32-bit program started" ]; then
         local reason
-        reason=$(grep -m1 '^err:\|wine:' build/setup/probe32.err || tail -n 1 build/setup/probe32.err)
+        # wine's own sentence of why it stopped, not its notes on the missing display
+        reason=$(grep -v 'nodrv_CreateWindow\|systray\|:ole:\|created the configuration\|has been updated' \
+            build/setup/probe32.err | grep -m1 -i 'fail\|could not\|cannot\|error\|c0000' ||
+            tail -n 1 build/setup/probe32.err)
         echo "failed" >&2
         echo "setup: $name: 32-bit Windows programs do not start under 32-bit wine here: ${reason:-no output and no error from wine}" >&2
         exit 1
