@@ -15,7 +15,9 @@ extern "C" {
 #define kAIMdMemorySuiteVersion 1
 
 typedef struct AIMdMemorySuite {
-    /* *handle = a new relocatable block of `size` bytes (contents undefined), kept until the host frees it. */
+    /* *handle = a new relocatable block of `size` bytes (contents undefined). It outlives the message, and
+     * handed back as a filter's parameters handle it is kept by the host from one message to the next.
+     * [in a message] */
     AIErr(HOSTAPI* MdMemoryNewHandle)(size_t size, AIMdMemoryHandle* handle);
 } AIMdMemorySuite;
 
@@ -23,12 +25,15 @@ typedef struct AIMdMemorySuite {
 #define kAIRealMathSuiteVersion 1
 
 typedef struct AIRealMathSuite {
-    /* *matrix = the identity. */
+    /* *matrix = the identity.
+     * [in a message] */
     void(HOSTAPI* AIRealMatrixSetIdentity)(AIRealMatrix* matrix);
     /* The angle of the line from `p2` to `p1` against the positive horizontal axis, counter-clockwise, in
-     * radians from -pi to pi. */
+     * radians from -pi to pi.
+     * [in a message] */
     AIReal(HOSTAPI* AIRealPointAngle)(const AIRealPoint* p1, const AIRealPoint* p2);
-    /* The angle in degrees. */
+    /* The angle in degrees.
+     * [in a message] */
     AIReal(HOSTAPI* RadianToDegree)(AIReal radians);
 } AIRealMathSuite;
 
@@ -37,9 +42,11 @@ typedef struct AIRealMathSuite {
 
 /* Texts of these two operations are length-prefixed: one length byte, then that many characters. */
 typedef struct AIUserSuite {
-    /* Reads a decimal number; an error when the text is not one. */
+    /* Reads a decimal number; an error when the text is not one.
+     * [in a message] */
     AIErr(HOSTAPI* StringToAIReal)(const unsigned char* text, AIReal* value);
-    /* Writes `value` with `precision` decimals into `text`, which has room for 256 bytes. */
+    /* Writes `value` with `precision` decimals into `text`, which has room for 256 bytes.
+     * [in a message] */
     AIErr(HOSTAPI* AIRealToString)(AIReal value, int32_t precision, unsigned char* text);
 } AIUserSuite;
 
@@ -47,7 +54,8 @@ typedef struct AIUserSuite {
 #define kAIRandomSuiteVersion 3
 
 typedef struct AIRandomSuite {
-    /* A fresh real r with 0 <= r < 1. The host seeds the generator; plug-ins never do. */
+    /* A fresh real r with 0 <= r < 1. The host seeds the generator; plug-ins never do.
+     * [in a message] */
     AIReal(HOSTAPI* FloatRnd)(void);
 } AIRandomSuite;
 
@@ -61,7 +69,8 @@ typedef struct AIRandomSuite {
 typedef struct AIMenuSuite {
     /* Lets the host enable a menu item by itself: `action` applies while all given conditions hold.
      * The four art conditions are art-type masks (0: no condition); the last two are document
-     * conditions that must hold and must not hold. */
+     * conditions that must hold and must not hold.
+     * [in a message] */
     AIErr(HOSTAPI* UpdateMenuItemAutomatically)(AIMenuItemHandle menuItem, int32_t action,
                                                 int32_t ifObjectIsInArtwork, int32_t ifObjectIsNotInArtwork,
                                                 int32_t ifIsSelected, int32_t ifIsNotSelected, int32_t ifIsTrue,
@@ -78,10 +87,13 @@ typedef struct PlatformAddFilterData {
 } PlatformAddFilterData;
 
 typedef struct AIFilterSuite {
-    /* Registers a filter under the internal `name`, listed as `data` says; *filter = its handle. */
+    /* Registers a filter under the internal `name`, listed as `data` says; *filter = its handle, valid for
+     * as long as the host runs.
+     * [in the Startup message] */
     AIErr(HOSTAPI* AddFilter)(SPPluginRef self, const char* name, PlatformAddFilterData* data, int32_t options,
                               AIFilterHandle* filter);
-    /* *menuItem = the menu item through which the user chooses the filter. */
+    /* *menuItem = the menu item through which the user chooses the filter; it lives as long as the filter.
+     * [in a message] */
     AIErr(HOSTAPI* GetFilterMenuItem)(AIFilterHandle filter, AIMenuItemHandle* menuItem);
 } AIFilterSuite;
 

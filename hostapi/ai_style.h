@@ -17,15 +17,23 @@ extern "C" {
 #define kAIBlendOpacityKey "Opacity" /* real: a fraction of full opacity, 0 to 1 */
 
 typedef struct AIDictionarySuite {
-    /* A new empty dictionary holding one reference for the caller. */
+    /* A new empty dictionary holding one reference for the caller, who may use the handle until it drops
+     * that reference with ReleaseDictionary. UndoChanges leaves dictionaries alone.
+     * [in a message] */
     AIErr(HOSTAPI* CreateDictionary)(AIDictionaryRef* dictionary);
-    /* The key for a text; the same text always gives the same key. Never fails. */
+    /* The key for a text; the same text gives the same key throughout the message, and a key needs no
+     * release. Never fails for a non-null text.
+     * [in a message] */
     AIDictKey(HOSTAPI* Key)(const char* keyString);
-    /* Sets (or replaces) an integer entry. */
+    /* Sets (or replaces) an integer entry.
+     * [in a message] */
     AIErr(HOSTAPI* SetIntegerEntry)(AIDictionaryRef dictionary, AIDictKey key, int32_t value);
-    /* Sets (or replaces) a real entry. */
+    /* Sets (or replaces) a real entry.
+     * [in a message] */
     AIErr(HOSTAPI* SetRealEntry)(AIDictionaryRef dictionary, AIDictKey key, AIReal value);
-    /* Drops one reference; the dictionary goes when no holder is left. Returns the references left. */
+    /* Drops one reference; the dictionary goes when no holder is left. Returns the references left. Once
+     * its own reference is dropped the caller must not use the handle, even while a paint field holds one.
+     * [in a message] */
     int32_t(HOSTAPI* ReleaseDictionary)(AIDictionaryRef dictionary);
 } AIDictionarySuite;
 
@@ -62,13 +70,17 @@ typedef struct AIBlendStyleSuite {
 
 typedef struct AIArtStyleSuite {
     /* Enters `style` into the document's list of named styles as `name`. With `uniquify` the host makes the
-     * name unique when it is taken; without it a taken name is an error. *named = the listed style. */
+     * name unique when it is taken; without it a taken name is an error. *named = the listed style, a new
+     * handle beside `style`; it is made in this message, so UndoChanges removes it and its handle goes stale.
+     * [in a filter message] */
     AIErr(HOSTAPI* AddNamedStyle)(AIArtStyleHandle style, const char* name, AIBoolean uniquify,
                                   AIArtStyleHandle* named);
-    /* `art` shows `style` from now on. */
+    /* `art` shows `style` from now on.
+     * [in a filter message] */
     AIErr(HOSTAPI* SetArtStyle)(AIArtHandle art, AIArtStyleHandle style);
     /* Takes a named style out of the list of named styles; art that uses it keeps its look.
-     * *unnamed = the same appearance as an unlisted style (may be null). */
+     * *unnamed = the same appearance as an unlisted style (may be null); it lives as long as `named`.
+     * [in a filter message] */
     AIErr(HOSTAPI* WithdrawNamedStyle)(AIArtStyleHandle named, AIArtStyleHandle* unnamed);
 } AIArtStyleSuite;
 
@@ -82,29 +94,45 @@ typedef struct AIArtStylePaintData {
 #define kAIArtStyleNoPaintData ((const AIArtStylePaintData*)0)
 
 typedef struct AIArtStyleParserSuite {
-    /* A new, empty parser owned by the caller until DisposeParser. */
+    /* A new, empty parser owned by the caller until DisposeParser; UndoChanges leaves it alone.
+     * [in a filter message] */
     AIErr(HOSTAPI* NewParser)(AIStyleParser* parser);
-    /* Frees the parser and every paint field it still holds. */
+    /* Frees the parser and every paint field it still holds; their handles go stale.
+     * [in a filter message] */
     AIErr(HOSTAPI* DisposeParser)(AIStyleParser parser);
     /* Readies a fresh parser for building: afterwards it holds exactly two paint fields of the host's own
-     * (the default fill and stroke), ahead of every field appended later. */
+     * (the default fill and stroke), ahead of every field appended later.
+     * [in a filter message] */
     AIErr(HOSTAPI* PrepareParser)(AIStyleParser parser);
-    /* A new stroke paint field, not yet in any parser. */
+    /* A new stroke paint field, not yet in any parser: the caller holds it until InsertNthPaintField gives
+     * it to a parser. UndoChanges leaves paint fields alone.
+     * [in a filter message] */
     AIErr(HOSTAPI* NewStrokePaintField)(const AIStrokeStyle* stroke, const AIArtStylePaintData* paintData,
                                         AIParserPaintField* paintField);
-    /* A new fill paint field of `color`, not yet in any parser. */
+    /* A new fill paint field of `color`, not yet in any parser: the caller holds it until
+     * InsertNthPaintField gives it to a parser. UndoChanges leaves paint fields alone.
+     * [in a filter message] */
     AIErr(HOSTAPI* NewFillPaintField)(const AIColor* color, AIBoolean overprint,
                                       const AIArtStylePaintData* paintData, AIParserPaintField* paintField);
     /* The field's blend takes the dictionary's "Mode" and "Opacity" entries; the field keeps its own
-     * reference to the dictionary. */
+     * reference to the dictionary.
+     * [in a filter message] */
     AIErr(HOSTAPI* SetPaintFieldBlendDictionary)(AIParserPaintField paintField, AIDictionaryRef dictionary);
-    /* Puts a field into the parser at position n; -1 puts it after every field the parser holds. */
+    /* Puts a field into the parser at position n; -1 puts it after every field the parser holds. The parser
+     * owns the field from then on; a field already in a parser is refused.
+     * [in a filter message] */
     AIErr(HOSTAPI* InsertNthPaintField)(AIStyleParser parser, int32_t n, AIParserPaintField paintField);
-    /* *paintField = the field at position n (0 is the first). */
+    /* *paintField = the field at position n (0 is the first). The handle stays valid while the field is in
+     * the parser: until RemovePaintField deletes it or DisposeParser frees the parser.
+     * [in a filter message] */
     AIErr(HOSTAPI* GetNthPaintField)(AIStyleParser parser, int32_t n, AIParserPaintField* paintField);
-    /* Takes the field out of the parser; with `deleteIt` the field is freed as well. */
+    /* Takes the field out of the parser; with `deleteIt` the field is freed as well and its handle goes
+     * stale, without it the caller holds the field again.
+     * [in a filter message] */
     AIErr(HOSTAPI* RemovePaintField)(AIStyleParser parser, AIParserPaintField paintField, AIBoolean deleteIt);
-    /* *style = a new unlisted art style made of the parser's fields, in parser order. */
+    /* *style = a new unlisted art style made of the parser's fields, in parser order; the parser keeps its
+     * fields. The style is made in this message, so UndoChanges removes it and its handle goes stale.
+     * [in a filter message] */
     AIErr(HOSTAPI* CreateArtStyle)(AIStyleParser parser, AIArtStyleHandle* style);
 } AIArtStyleParserSuite;
 

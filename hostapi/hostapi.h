@@ -1,4 +1,5 @@
-/* Everything a plug-in sees of the host. */
+/* Everything a plug-in sees of the host. Each operation's contract ends with a tag saying when it may be
+ * called; types.h defines the tags. */
 #ifndef HOSTAPI_HOSTAPI_H
 #define HOSTAPI_HOSTAPI_H
 

@@ -15,10 +15,10 @@ struct SPBasicSuite;
 
 /* Common head of every message. */
 typedef struct SPMessageData {
-    int32_t SPCheck;             /* set by the host to kSPValidSPMessageData; plug-ins need not read it */
-    SPPluginRef self;            /* the calling plug-in, to be passed to operations that load its resources */
-    void* globals;               /* kept by the host while the plug-in is unloaded */
-    struct SPBasicSuite* basic;  /* the SP Basic Suite, valid for the duration of the call */
+    int32_t SPCheck;            /* set by the host to kSPValidSPMessageData; plug-ins need not read it */
+    SPPluginRef self;           /* the calling plug-in, to be passed to operations that load its resources */
+    void* globals;              /* kept by the host while the plug-in is unloaded */
+    struct SPBasicSuite* basic; /* the SP Basic Suite, valid for the duration of the call */
 } SPMessageData;
 
 #define kSPValidSPMessageData ((int32_t)0x53504356) /* 'SPCV' */

@@ -1,7 +1,26 @@
 /* Basic types, result codes and value records shared by the host and its plug-ins.
  *
  * Everything here is plain C: fixed-size integers, IEEE single reals and structs with no behaviour, so that
- * a plug-in built by any C or C++ compiler for the host's platform agrees with the host on every layout. */
+ * a plug-in built by any C or C++ compiler for the host's platform agrees with the host on every layout.
+ *
+ * When an operation may be called. The contract of every host operation in these headers ends with one of
+ * these tags:
+ *
+ *   [in a message]                    while the host is inside a call of the plug-in's entry point, whatever
+ *                                     the message, and in every procedure the host runs from inside it.
+ *   [in a filter message]             in an "AI Filter" message or a procedure run inside one: the operation
+ *                                     works on the current document, which the host guarantees only there.
+ *   [in the Startup message]          while the plug-in handles "SP Interface" / "Startup".
+ *   [while the modal dialog is open]  in the init procedure of the dialog the handle belongs to, or an init,
+ *                                     notify or track procedure of one of its items, before Modal returns.
+ *   [in a notify procedure]           with the notifier handed to the notify procedure now running.
+ *   [in a track procedure]            with the tracker handed to the track procedure now running.
+ *
+ * "; may nest" after a tag: the operation runs plug-in procedures before it returns, so the plug-in is
+ * entered again from inside its own call and must have its state in order before calling.
+ *
+ * A handle the host returns says in its contract how long it lives; none is promised beyond the message
+ * unless the contract says so. */
 #ifndef HOSTAPI_TYPES_H
 #define HOSTAPI_TYPES_H
 
@@ -35,11 +54,11 @@ typedef float AIReal;
 
 /* Result codes with a meaning of their own. */
 #define kNoErr 0
-#define kCanceledErr ((ASErr)0x53544F50)      /* 'STOP': the user cancelled; never reported to the user */
+#define kCanceledErr ((ASErr)0x53544F50)          /* 'STOP': the user cancelled; never reported to the user */
 #define kSPSuiteNotFoundError ((ASErr)0x53214664) /* 'S!Fd': the requested suite (or version) is not provided */
-#define kBadSelectorErr ((ASErr)0x2173656C)   /* '!sel': the request does not apply to this plug-in */
-#define kOutOfMemoryErr ((ASErr)0x214D454D)   /* '!MEM': the host could not provide memory */
-#define kBadParameterErr ((ASErr)0x5041523F)  /* 'PAR?': a handle or argument the host does not recognise */
+#define kBadSelectorErr ((ASErr)0x2173656C)       /* '!sel': the request does not apply to this plug-in */
+#define kOutOfMemoryErr ((ASErr)0x214D454D)       /* '!MEM': the host could not provide memory */
+#define kBadParameterErr ((ASErr)0x5041523F)      /* 'PAR?': a handle or argument the host does not recognise */
 
 /* Opaque references. The host decides what they point at; a plug-in only stores and passes them back. */
 typedef struct SPPlugin* SPPluginRef;

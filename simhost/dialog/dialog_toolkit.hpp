@@ -74,10 +74,7 @@ class ItemList {
 // One item of a dialog. Every item has one numeric value, read as an integer, a real or a boolean
 // (non-zero is true); check boxes keep 0 or 1.
 //
-// Ranges belong to spin edits. A value set before the item has a range is kept as it is; setting a minimum
-// or maximum afterwards pulls the current value into the range at once, and every later value (set by the
-// plug-in or typed by the user) is clamped to it. Should the minimum exceed the maximum, the minimum wins.
-// Other kinds store a range but never clamp.
+// Ranges and clamping keep the rule the plug-in relies on, beside SetMinFloatValue in hostapi/adm_suites.h.
 //
 // A spin edit shows its value with `precision` decimals (none until the plug-in sets one), so an integer
 // spin edit reads "12" and a float spin edit with precision 2 reads "12.50". Its text is that display.
