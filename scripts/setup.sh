@@ -107,7 +107,11 @@ probe_started() {
         echo "setup: $name: works"
         return
     fi
-    printf 'setup: %s: trying (the first start makes the wine prefix, minutes under the emulator) ... ' "$name"
+    if [ -d "$dir/prefix" ]; then
+        printf 'setup: %s: trying (a minute or more under the emulator) ... ' "$name"
+    else
+        printf 'setup: %s: trying (the first start makes the wine prefix, minutes under the emulator) ... ' "$name"
+    fi
     local started=$SECONDS
     mkdir -p "$dir" build/setup
     printf '#include <stdio.h>\nint main(void) { puts("32-bit program started"); return 0; }\n' >build/setup/probe32.c
