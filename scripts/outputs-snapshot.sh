@@ -45,6 +45,7 @@ done < <(find samples tests -type f \( -name '*.svg' -o -name '*.svgz' \) -print
 
 # A document that is refused still answers with a sentence; keep going past it.
 (cd "$out" && "$bin" batch batch.txt >batch.out 2>&1) || true
+sed -i "s|$out/|OUT/|g" "$out/batch.out"
 
 "$bin" dialog --out "$out/dialog" --format both >/dev/null
 "$bin" dialog --items >"$out/dialog/items.txt"
