@@ -68,6 +68,7 @@ with open(sys.argv[1]) as timed, open(sys.argv[2], "w") as out:
     json.dump(untimed(json.load(timed)), out, indent=1, sort_keys=True)
 PY
 rm "$out/validate-timed.json"
+sed -i "s|$(dirname "$bin")/|BIN/|g" "$out/inspect.json" "$out/validate.json"
 
 # A playground session driven over the worker's line protocol, as the server drives it.
 # (No sheet: its throws' seeds are drawn afresh each time, as a person's would be.)
