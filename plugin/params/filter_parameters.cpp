@@ -40,20 +40,10 @@ ASErr CreateParameters(AIFilterMessage* message) {
  * record, the dialog's page and place included. */
 ASErr CancelParameters(AIFilterMessage* message, const FilterParameters& snapshot) {
     ASErr error = sAIUndo->UndoChanges();
-#ifdef TESSELWRIGHT_BROKEN_HIDES_FAILED_UNDO
-    /* A deliberately broken copy for the validator's own tests: a failed undo answered as success. */
-    if (error != kNoErr)
-        return kNoErr;
-#endif
     if (error != kNoErr)
         return error;
     FilterParameters* parameters = RecordOf(message->parameters);
-#ifndef TESSELWRIGHT_BROKEN_CANCEL_KEEPS_EDITS
     memcpy(parameters, &snapshot, sizeof(FilterParameters));
-#else
-    /* A deliberately broken copy for the validator's own tests: the dialog's edits outlive Cancel. */
-    (void)snapshot;
-#endif
     parameters->previewDrawn = 0;
     return kCanceledErr;
 }
@@ -119,22 +109,8 @@ void WriteDefaultParameters(FilterParameters* parameters) {
 }
 
 ASErr GetParameters(AIFilterMessage* message) {
-#ifndef TESSELWRIGHT_BROKEN_RECREATES_RECORD
     if (message->parameters == nullptr) {
-#else
-    /* A deliberately broken copy for the validator's own tests: a new record every time, the old one lost. */
-    {
-#endif
         ASErr error = CreateParameters(message);
-#if defined(TESSELWRIGHT_BROKEN_HIDES_FAILED_RECORD)
-        /* A deliberately broken copy for the validator's own tests: a failure answered as success. */
-        if (error != kNoErr)
-            return kNoErr;
-#elif defined(TESSELWRIGHT_BROKEN_CANCELS_FAILED_RECORD)
-        /* A deliberately broken copy for the validator's own tests: a failure passed off as the user's Cancel. */
-        if (error != kNoErr)
-            return kCanceledErr;
-#endif
         if (error != kNoErr)
             return error;
     }
@@ -147,11 +123,6 @@ ASErr GetParameters(AIFilterMessage* message) {
 
     int32_t closedBy = sADMDialog->Modal(message->d.self, kSettingsDialogName, kSettingsDialogResourceID, 0,
                                          SettingsDialogInit, parameters);
-#ifdef TESSELWRIGHT_BROKEN_OK_DROPS_EDITS
-    /* A deliberately broken copy for the validator's own tests: OK keeps the record as it was, like Cancel. */
-    if (closedBy == kSettingsDialogConfirmed)
-        memcpy(parameters, &snapshot, sizeof(FilterParameters));
-#endif
     if (closedBy == kSettingsDialogConfirmed)
         return kNoErr;
     return CancelParameters(message, snapshot);
@@ -160,18 +131,9 @@ ASErr GetParameters(AIFilterMessage* message) {
 ASErr Go(AIFilterMessage* message) {
     /* The host never asked for settings, so there is nothing to build from. */
     FilterParameters* parameters = RecordOf(message->parameters);
-#ifndef TESSELWRIGHT_BROKEN_GO_TRUSTS_RECORD
     if (parameters == nullptr)
         return kNoErr;
-#else
-    /* A deliberately broken copy for the validator's own tests: Go before any Get Parameters has no record. */
-#endif
     parameters->finalRun = 1;
     BuildStyle(parameters);
-#ifdef TESSELWRIGHT_BROKEN_LEAKS_HANDLE_PER_GO
-    /* A deliberately broken copy for the validator's own tests: a scratch handle made and never given back. */
-    AIMdMemoryHandle scratch = nullptr;
-    (void)sAIMdMemory->MdMemoryNewHandle(64, &scratch);
-#endif
     return kNoErr;
 }
