@@ -1,4 +1,5 @@
 #include "dialog/dialog_procedures.h"
+#include "params/record_defaults.h"
 #include "shell/suite_table.h"
 
 namespace {
@@ -16,66 +17,7 @@ enum Preset {
     kRandomPatternsPreset
 };
 
-enum { kMultiplyBlend = 1, kDifferenceBlend = 10, kNoRandomFill = 17, kStar3Shape = 4, kRandomColor12 = 1 };
-
-/* The transformation values both commands start from: those of a new record. */
-void WriteTransformStart(FilterParameters* p) {
-    p->frontPatternIndex = 0;
-    p->behindPatternIndex = 0;
-    p->frontRotate = 0.0f;
-    p->behindRotate = 90.0f;
-    p->frontScaleH = 100.0f;
-    p->frontScaleV = 100.0f;
-    p->behindScaleH = 100.0f;
-    p->behindScaleV = 100.0f;
-    p->frontShiftAngle = 0.0f;
-    p->frontShiftDistance = 0.0f;
-    p->behindShiftAngle = 0.0f;
-    p->behindShiftDistance = 0.0f;
-    p->frontShearAngle = 0.0f;
-    p->frontShearAxis = 0.0f;
-    p->behindShearAngle = 0.0f;
-    p->behindShearAxis = 0.0f;
-    p->frontReflectAngle = 0.0f;
-    p->behindReflectAngle = 0.0f;
-    p->frontReflect = 0;
-    p->behindReflect = 0;
-    p->patternBlendMode = kMultiplyBlend;
-    p->colorModification = 0;
-    p->fillBlendMode = kNoRandomFill;
-    p->repeatCount = 1;
-    p->previewDrawn = 0;
-}
-
-void WritePresetStart(FilterParameters* p) {
-    WriteTransformStart(p);
-    p->shapeWidth = 500.0f;
-    p->shapeHeight = 500.0f;
-    p->shapeX = 0.0f;
-    p->shapeY = 0.0f;
-    p->randomFrontRotate = 0;
-    p->randomBehindRotate = 0;
-    p->randomFrontScale = 0;
-    p->randomBehindScale = 0;
-    p->randomFrontShift = 0;
-    p->randomBehindShift = 0;
-    p->randomFrontShear = 0;
-    p->randomBehindShear = 0;
-    p->randomFrontReflectAngle = 0;
-    p->randomBehindReflectAngle = 0;
-    p->randomFrontOpacity = 0;
-    p->randomBehindOpacity = 0;
-    p->randomFrontPattern = 0;
-    p->randomBehindPattern = 0;
-    p->useSwatch = 0;
-    p->createSymbol = 0;
-    p->swapPatterns = 0;
-    p->noPermanentStyle = 0;
-    p->linkScaling = 0;
-    p->linkPatterns = 0;
-    p->baseShape = 0;
-    p->transformLinking = 0;
-}
+enum { kMultiplyBlend = 1, kDifferenceBlend = 10, kStar3Shape = 4, kRandomColor12 = 1 };
 
 void ScaleFront(FilterParameters* p, AIReal scale) {
     p->frontScaleH = scale;
@@ -265,7 +207,7 @@ ASErr HOSTAPI PresetsHandler(ADMItemRef item, ADMNotifierRef notifier) {
     /* With no entry chosen there is no preset to apply; the record stays as it is. */
     if (ReadPopupChoice(item, &preset)) {
         parameters->presetIndex = preset;
-        WritePresetStart(parameters);
+        WriteDesignDefaults(parameters);
         WritePresetChanges(parameters, preset);
         ShowRecordInDialog(dialog, parameters);
     }
@@ -281,7 +223,7 @@ ASErr HOSTAPI TumbleHandler(ADMItemRef item, ADMNotifierRef notifier) {
     }
     const int32_t lastIndex = LastPatternIndex();
     sADMItem->DefaultNotify(item, notifier);
-    WriteTransformStart(parameters);
+    WriteTransformDefaults(parameters);
     parameters->randomFrontPattern = 0;
     DrawTumble(parameters, lastIndex);
     ShowRecordInDialog(dialog, parameters);

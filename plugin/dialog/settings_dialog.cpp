@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dialog/dialog_procedures.h"
+#include "params/record_defaults.h"
 #include "shell/suite_table.h"
 
 namespace {
