@@ -1,4 +1,6 @@
-#include "dialog/dialog_procedures.h"
+#include "dialog/presets.h"
+
+#include "dialog/dialog_record.h"
 #include "params/record_defaults.h"
 #include "shell/suite_table.h"
 
@@ -17,7 +19,10 @@ enum Preset {
     kRandomPatternsPreset
 };
 
-enum { kMultiplyBlend = 1, kDifferenceBlend = 10, kStar3Shape = 4, kRandomColor12 = 1 };
+/* Entry ids of the popups the presets choose from. */
+enum { kMultiplyBlend = 1, kDifferenceBlend = 10 };
+enum { kThreePointStarShape = 4 };
+enum { kRandomColorBothPatterns = 1 };
 
 void ScaleFront(FilterParameters* p, AIReal scale) {
     p->frontScaleH = scale;
@@ -37,10 +42,10 @@ void WritePresetChanges(FilterParameters* p, int32_t preset) {
         case kStarPreset:
             p->shapeWidth = 500.0f;
             p->shapeHeight = 45.0f;
-            p->baseShape = kStar3Shape;
+            p->baseShape = kThreePointStarShape;
             break;
         case kRandomizedPatternArtPreset:
-            p->colorModification = kRandomColor12;
+            p->colorModification = kRandomColorBothPatterns;
             break;
         case kDifferencePreset:
             p->patternBlendMode = kDifferenceBlend;
@@ -50,7 +55,7 @@ void WritePresetChanges(FilterParameters* p, int32_t preset) {
             p->patternBlendMode = kDifferenceBlend;
             ScaleFront(p, 400.0f);
             p->fillBlendMode = kMultiplyBlend;
-            p->colorModification = kRandomColor12;
+            p->colorModification = kRandomColorBothPatterns;
             break;
         case kSubtleRotatePreset:
             p->patternBlendMode = kDifferenceBlend;
@@ -60,7 +65,7 @@ void WritePresetChanges(FilterParameters* p, int32_t preset) {
         case kMultipleFillsPreset:
             p->repeatCount = 4;
             p->patternBlendMode = kDifferenceBlend;
-            p->colorModification = kRandomColor12;
+            p->colorModification = kRandomColorBothPatterns;
             break;
         case kRandomPatternsPreset:
             p->randomFrontPattern = 1;
@@ -146,87 +151,15 @@ void DrawTumble(FilterParameters* p, int32_t lastIndex) {
     }
 }
 
-void SetControl(ADMDialogRef dialog, const DialogControl& control, const FilterParameters* parameters) {
-    ADMItemRef item = sADMDialog->GetItem(dialog, control.id);
-    if (item == nullptr) {
-        return;
-    }
-    switch (control.form) {
-        case kIntegerControl:
-            sADMItem->SetIntValue(item, parameters->*control.intField);
-            break;
-        case kFloatControl:
-            sADMItem->SetFloatValue(item, parameters->*control.realField);
-            break;
-        case kBooleanControl:
-            sADMItem->SetBooleanValue(item, parameters->*control.intField != 0 ? kASTrue : kASFalse);
-            break;
-        case kPopupControl:
-            SelectPopupEntry(item, parameters->*control.intField);
-            break;
-    }
-}
-
-bool IsLinkControl(int32_t id) {
-    return id == 70 || id == 71;
-}
-
 }  // namespace
 
-void ShowRecordInDialog(ADMDialogRef dialog, const FilterParameters* parameters) {
-    for (int32_t i = 0; i < kDialogControlCount; ++i) {
-        if (kDialogControls[i].form == kPopupControl) {
-            SetControl(dialog, kDialogControls[i], parameters);
-        }
-    }
-    for (int32_t i = 0; i < kDialogControlCount; ++i) {
-        const DialogControl& control = kDialogControls[i];
-        if (control.form != kPopupControl && control.id != kPreviewCheckBox && !IsLinkControl(control.id)) {
-            SetControl(dialog, control, parameters);
-        }
-    }
-    /* "Link patterns" before "Link scaling", the reverse of the order they are read in. */
-    const int32_t linkOrder[] = {70, 71};
-    for (int32_t id : linkOrder) {
-        for (int32_t i = 0; i < kDialogControlCount; ++i) {
-            if (kDialogControls[i].id == id) {
-                SetControl(dialog, kDialogControls[i], parameters);
-            }
-        }
-    }
+void WritePreset(FilterParameters* parameters, int32_t preset) {
+    WriteDesignDefaults(parameters);
+    WritePresetChanges(parameters, preset);
 }
 
-ASErr HOSTAPI PresetsHandler(ADMItemRef item, ADMNotifierRef notifier) {
-    ADMDialogRef dialog = sADMItem->GetDialog(item);
-    FilterParameters* parameters = DialogRecord(dialog);
-    if (parameters == nullptr) {
-        return kNoErr;
-    }
-    sADMItem->DefaultNotify(item, notifier);
-    int32_t preset = 0;
-    /* With no entry chosen there is no preset to apply; the record stays as it is. */
-    if (ReadPopupChoice(item, &preset)) {
-        parameters->presetIndex = preset;
-        WriteDesignDefaults(parameters);
-        WritePresetChanges(parameters, preset);
-        ShowRecordInDialog(dialog, parameters);
-    }
-    RefreshPage(dialog, parameters);
-    return kNoErr;
-}
-
-ASErr HOSTAPI TumbleHandler(ADMItemRef item, ADMNotifierRef notifier) {
-    ADMDialogRef dialog = sADMItem->GetDialog(item);
-    FilterParameters* parameters = DialogRecord(dialog);
-    if (parameters == nullptr) {
-        return kNoErr;
-    }
-    const int32_t lastIndex = LastPatternIndex();
-    sADMItem->DefaultNotify(item, notifier);
+void WriteTumble(FilterParameters* parameters, int32_t lastPatternIndex) {
     WriteTransformDefaults(parameters);
     parameters->randomFrontPattern = 0;
-    DrawTumble(parameters, lastIndex);
-    ShowRecordInDialog(dialog, parameters);
-    RefreshPage(dialog, parameters);
-    return kNoErr;
+    DrawTumble(parameters, lastPatternIndex);
 }
