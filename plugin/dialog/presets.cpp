@@ -20,58 +20,61 @@ enum Preset {
 };
 
 /* Entry ids of the popups the presets choose from. */
-enum { kMultiplyBlend = 1, kDifferenceBlend = 10 };
-enum { kThreePointStarShape = 4 };
-enum { kRandomColorBothPatterns = 1 };
+enum {
+    kMultiplyBlend = 1,          /* " Multiply" of both blend lists */
+    kDifferenceBlend = 10,       /* " Difference" of the pattern blend list */
+    kThreePointStarShape = 4,    /* " Star3" */
+    kRandomColorBothPatterns = 1 /* " Random color pattern 1+2" */
+};
 
-void ScaleFront(FilterParameters* p, AIReal scale) {
-    p->frontScaleH = scale;
-    p->frontScaleV = scale;
+void ScaleFront(FilterParameters* parameters, AIReal scale) {
+    parameters->frontScaleH = scale;
+    parameters->frontScaleV = scale;
 }
 
-void WritePresetChanges(FilterParameters* p, int32_t preset) {
+void WritePresetChanges(FilterParameters* parameters, int32_t preset) {
     switch (preset) {
         case kScaled400Preset:
-            ScaleFront(p, 400.0f);
-            p->behindScaleH = 400.0f;
-            p->behindScaleV = 400.0f;
+            ScaleFront(parameters, 400.0f);
+            parameters->behindScaleH = 400.0f;
+            parameters->behindScaleV = 400.0f;
             break;
         case kRandomFillMultiplyPreset:
-            p->fillBlendMode = kMultiplyBlend;
+            parameters->fillBlendMode = kMultiplyBlend;
             break;
         case kStarPreset:
-            p->shapeWidth = 500.0f;
-            p->shapeHeight = 45.0f;
-            p->baseShape = kThreePointStarShape;
+            parameters->shapeWidth = 500.0f;
+            parameters->shapeHeight = 45.0f;
+            parameters->baseShape = kThreePointStarShape;
             break;
         case kRandomizedPatternArtPreset:
-            p->colorModification = kRandomColorBothPatterns;
+            parameters->colorModification = kRandomColorBothPatterns;
             break;
         case kDifferencePreset:
-            p->patternBlendMode = kDifferenceBlend;
-            ScaleFront(p, 400.0f);
+            parameters->patternBlendMode = kDifferenceBlend;
+            ScaleFront(parameters, 400.0f);
             break;
         case kColorMixPreset:
-            p->patternBlendMode = kDifferenceBlend;
-            ScaleFront(p, 400.0f);
-            p->fillBlendMode = kMultiplyBlend;
-            p->colorModification = kRandomColorBothPatterns;
+            parameters->patternBlendMode = kDifferenceBlend;
+            ScaleFront(parameters, 400.0f);
+            parameters->fillBlendMode = kMultiplyBlend;
+            parameters->colorModification = kRandomColorBothPatterns;
             break;
         case kSubtleRotatePreset:
-            p->patternBlendMode = kDifferenceBlend;
-            p->behindRotate = 1.0f;
-            p->linkPatterns = 1;
+            parameters->patternBlendMode = kDifferenceBlend;
+            parameters->behindRotate = 1.0f;
+            parameters->linkPatterns = 1;
             break;
         case kMultipleFillsPreset:
-            p->repeatCount = 4;
-            p->patternBlendMode = kDifferenceBlend;
-            p->colorModification = kRandomColorBothPatterns;
+            parameters->repeatCount = 4;
+            parameters->patternBlendMode = kDifferenceBlend;
+            parameters->colorModification = kRandomColorBothPatterns;
             break;
         case kRandomPatternsPreset:
-            p->randomFrontPattern = 1;
-            p->randomBehindPattern = 1;
-            p->frontPatternIndex = 300;
-            p->behindPatternIndex = 300;
+            parameters->randomFrontPattern = 1;
+            parameters->randomBehindPattern = 1;
+            parameters->frontPatternIndex = 300;
+            parameters->behindPatternIndex = 300;
             break;
         default: /* " Reset" and anything unknown: the starting values alone */
             break;
@@ -127,27 +130,29 @@ void DrawPattern(int32_t lastIndex, AIReal shiftDistanceSpread, int32_t* index, 
     }
 }
 
-void DrawTumble(FilterParameters* p, int32_t lastIndex) {
-    DrawPattern(lastIndex, 500.0f, &p->frontPatternIndex, &p->frontRotate, &p->frontScaleH, &p->frontScaleV,
-                &p->frontShiftAngle, &p->frontShiftDistance, &p->frontShearAngle, &p->frontShearAxis,
-                &p->frontReflect, &p->frontReflectAngle);
-    DrawPattern(lastIndex, 50.0f, &p->behindPatternIndex, &p->behindRotate, &p->behindScaleH, &p->behindScaleV,
-                &p->behindShiftAngle, &p->behindShiftDistance, &p->behindShearAngle, &p->behindShearAxis,
-                &p->behindReflect, &p->behindReflectAngle);
+void DrawTumble(FilterParameters* parameters, int32_t lastIndex) {
+    DrawPattern(lastIndex, 500.0f, &parameters->frontPatternIndex, &parameters->frontRotate,
+                &parameters->frontScaleH, &parameters->frontScaleV, &parameters->frontShiftAngle,
+                &parameters->frontShiftDistance, &parameters->frontShearAngle, &parameters->frontShearAxis,
+                &parameters->frontReflect, &parameters->frontReflectAngle);
+    DrawPattern(lastIndex, 50.0f, &parameters->behindPatternIndex, &parameters->behindRotate,
+                &parameters->behindScaleH, &parameters->behindScaleV, &parameters->behindShiftAngle,
+                &parameters->behindShiftDistance, &parameters->behindShearAngle, &parameters->behindShearAxis,
+                &parameters->behindReflect, &parameters->behindReflectAngle);
     if (ChanceAbove(50.0f)) {
-        p->patternBlendMode = DrawBelow(18, 16);
+        parameters->patternBlendMode = DrawBelow(18, 16);
     }
     if (ChanceAbove(50.0f)) {
-        p->colorModification = DrawBelow(15, 13);
+        parameters->colorModification = DrawBelow(15, 13);
     }
     if (ChanceAbove(70.0f)) {
-        p->fillBlendMode = DrawBelow(18, 17);
+        parameters->fillBlendMode = DrawBelow(18, 17);
     }
     if (ChanceAbove(70.0f)) {
-        p->repeatCount = 1 + DrawBelow(4, 3);
+        parameters->repeatCount = 1 + DrawBelow(4, 3);
     }
     if (ChanceAbove(90.0f)) {
-        p->repeatCount = 1 + DrawBelow(7, 6);
+        parameters->repeatCount = 1 + DrawBelow(7, 6);
     }
 }
 
