@@ -58,6 +58,7 @@ build_packages=(
     cmake ninja-build g++ pkg-config python3 file
     make                                   # the generator of a plain CMake build (the presets use ninja)
     llvm                                   # llvm-rc compiles the plug-in's resources for the Linux build
+    patch                                  # makes the validator's broken plug-in copies (tests/validate/broken)
     libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
     libpugixml-dev                         # reads SVG documents (--document)

@@ -1,6 +1,7 @@
-#include <math.h>
+#include "dialog/drag_tracker.h"
 
-#include "dialog/dialog_procedures.h"
+#include "dialog/dialog_record.h"
+#include "dialog/page_switch.h"
 #include "shell/suite_table.h"
 
 namespace {
@@ -84,19 +85,6 @@ void TakeValueFromMouse(ADMItemRef item, ADMTrackerRef tracker, ADMDialogRef dia
 }
 
 }  // namespace
-
-int32_t TruncateToInt32(double value) {
-    if (isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
 
 ASBoolean HOSTAPI DragTracker(ADMItemRef item, ADMTrackerRef tracker) {
     ADMDialogRef dialog = sADMItem->GetDialog(item);

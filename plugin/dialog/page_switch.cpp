@@ -1,4 +1,8 @@
-#include "dialog/dialog_procedures.h"
+#include "dialog/page_switch.h"
+
+#include "dialog/dialog_items.h"
+#include "dialog/dialog_record.h"
+#include "dialog/item_access.h"
 #include "shell/suite_table.h"
 
 namespace {
@@ -32,27 +36,10 @@ const PageMembers kPageMembers[kPageCount] = {Members(kFrontMembers), Members(kB
 const int32_t kPageFirstControl[kPageCount] = {kFrontPatternSpin, kBehindPatternSpin, kShapeWidthSpin,
                                                kPatternBlendPopup, kRandomFrontRotateCheckBox};
 
-void SetItemFont(ADMDialogRef dialog, int32_t id, int32_t font) {
-    ADMItemRef item = sADMDialog->GetItem(dialog, id);
-    if (item != nullptr) {
-        sADMItem->SetFont(item, font);
-    }
-}
-
 void ShowPage(ADMDialogRef dialog, int32_t page, bool show) {
     const PageMembers& members = kPageMembers[page - 1];
     for (int32_t i = 0; i < members.count; ++i) {
-        ADMItemRef item = sADMDialog->GetItem(dialog, members.ids[i]);
-        if (item != nullptr) {
-            sADMItem->Show(item, show ? kASTrue : kASFalse);
-        }
-    }
-}
-
-void Notify(ADMDialogRef dialog, int32_t id) {
-    ADMItemRef item = sADMDialog->GetItem(dialog, id);
-    if (item != nullptr) {
-        sADMItem->SendNotify(item, kADMUserChangedNotifier);
+        ShowItem(dialog, members.ids[i], show);
     }
 }
 
@@ -92,7 +79,7 @@ void RefreshPage(ADMDialogRef dialog, const FilterParameters* parameters) {
     if (page < kFrontPage || page > kSettingsPage) {
         page = kFrontPage;
     }
-    /* Both notifications run their procedures to the end before SendNotify returns. */
-    Notify(dialog, kPageFirstControl[page - 1]);
-    Notify(dialog, kFrontPageButton + page - 1);
+    /* Both notifications run their procedures to the end before NotifyItem returns. */
+    NotifyItem(dialog, kPageFirstControl[page - 1]);
+    NotifyItem(dialog, kFrontPageButton + page - 1);
 }

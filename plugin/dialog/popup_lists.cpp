@@ -1,4 +1,6 @@
-#include "dialog/dialog_procedures.h"
+#include "dialog/popup_lists.h"
+
+#include "dialog/dialog_items.h"
 #include "shell/suite_table.h"
 
 namespace {
@@ -92,30 +94,30 @@ struct PopupListDefinition {
     const char* const* entries;
     int32_t entryCount;
     int32_t FilterParameters::*field;
-    ADMItemNotifyProc procedure;
+    LayoutProcedure procedure;
 };
 
 /* The list phase's order. */
 const PopupListDefinition kPopupLists[] = {
     {kPatternBlendPopup, kPatternBlendEntries, CountOf(kPatternBlendEntries), &FilterParameters::patternBlendMode,
-     ValueChangeHandler},
+     kValueChange},
     {kFillBlendPopup, kFillBlendEntries, CountOf(kFillBlendEntries), &FilterParameters::fillBlendMode,
-     ValueChangeHandler},
-    {kPresetsPopup, kPresetEntries, CountOf(kPresetEntries), &FilterParameters::presetIndex, PresetsHandler},
-    {kShapePopup, kShapeEntries, CountOf(kShapeEntries), &FilterParameters::baseShape, ValueChangeHandler},
-    {kColorPopup, kColorEntries, CountOf(kColorEntries), &FilterParameters::colorModification, ValueChangeHandler},
-    {kLinkingPopup, kLinkingEntries, CountOf(kLinkingEntries), &FilterParameters::transformLinking,
-     ValueChangeHandler},
+     kValueChange},
+    {kPresetsPopup, kPresetEntries, CountOf(kPresetEntries), &FilterParameters::presetIndex, kPresets},
+    {kShapePopup, kShapeEntries, CountOf(kShapeEntries), &FilterParameters::baseShape, kValueChange},
+    {kColorPopup, kColorEntries, CountOf(kColorEntries), &FilterParameters::colorModification, kValueChange},
+    {kLinkingPopup, kLinkingEntries, CountOf(kLinkingEntries), &FilterParameters::transformLinking, kValueChange},
 };
 
-void FillPopupList(ADMDialogRef dialog, const PopupListDefinition& definition,
-                   const FilterParameters* parameters) {
+void FillPopupList(ADMDialogRef dialog, const PopupListDefinition& definition, const FilterParameters* parameters,
+                   NotifyProcedureLookup lookup) {
     ADMItemRef popup = sADMDialog->GetItem(dialog, definition.id);
     if (popup == nullptr) {
         return;
     }
     ADMListRef list = sADMItem->GetList(popup);
-    sADMItem->SetNotifyProc(sADMDialog->GetItem(dialog, definition.id), definition.procedure);
+    /* Looked up a second time rather than reused, so the calls the host sees stay as they have always been. */
+    sADMItem->SetNotifyProc(sADMDialog->GetItem(dialog, definition.id), lookup(definition.procedure));
     if (list == nullptr) {
         return;
     }
@@ -141,40 +143,8 @@ void FillPopupList(ADMDialogRef dialog, const PopupListDefinition& definition,
 
 }  // namespace
 
-void FillPopupLists(ADMDialogRef dialog, const FilterParameters* parameters) {
+void FillPopupLists(ADMDialogRef dialog, const FilterParameters* parameters, NotifyProcedureLookup lookup) {
     for (const PopupListDefinition& definition : kPopupLists) {
-        FillPopupList(dialog, definition, parameters);
+        FillPopupList(dialog, definition, parameters, lookup);
     }
-}
-
-bool ReadPopupChoice(ADMItemRef popup, int32_t* choice) {
-    if (popup == nullptr) {
-        return false;
-    }
-    ADMListRef list = sADMItem->GetList(popup);
-    if (list == nullptr) {
-        return false;
-    }
-    ADMEntryRef entry = sADMList->GetActiveEntry(list);
-    if (entry == nullptr) {
-        return false;
-    }
-    *choice = sADMEntry->GetID(entry);
-    return true;
-}
-
-bool SelectPopupEntry(ADMItemRef popup, int32_t position) {
-    if (popup == nullptr) {
-        return false;
-    }
-    ADMListRef list = sADMItem->GetList(popup);
-    if (list == nullptr) {
-        return false;
-    }
-    ADMEntryRef entry = sADMList->IndexEntry(list, position);
-    if (entry == nullptr) {
-        return false;
-    }
-    sADMEntry->Select(entry, kASTrue);
-    return true;
 }

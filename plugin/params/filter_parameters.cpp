@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "dialog/settings_dialog.h"
+#include "params/record_defaults.h"
 #include "shell/suite_table.h"
 #include "style/style_builder.h"
 
@@ -40,101 +41,19 @@ ASErr CreateParameters(AIFilterMessage* message) {
  * record, the dialog's page and place included. */
 ASErr CancelParameters(AIFilterMessage* message, const FilterParameters& snapshot) {
     ASErr error = sAIUndo->UndoChanges();
-#ifdef TESSELWRIGHT_BROKEN_HIDES_FAILED_UNDO
-    /* A deliberately broken copy for the validator's own tests: a failed undo answered as success. */
-    if (error != kNoErr)
-        return kNoErr;
-#endif
     if (error != kNoErr)
         return error;
     FilterParameters* parameters = RecordOf(message->parameters);
-#ifndef TESSELWRIGHT_BROKEN_CANCEL_KEEPS_EDITS
     memcpy(parameters, &snapshot, sizeof(FilterParameters));
-#else
-    /* A deliberately broken copy for the validator's own tests: the dialog's edits outlive Cancel. */
-    (void)snapshot;
-#endif
     parameters->previewDrawn = 0;
     return kCanceledErr;
 }
 
 }  // namespace
 
-void WriteDefaultParameters(FilterParameters* parameters) {
-    parameters->frontPatternIndex = 0;
-    parameters->viewZoom = 100.0f;
-    parameters->shapeWidth = 500.0f;
-    parameters->shapeHeight = 500.0f;
-    parameters->shapeX = 0.0f;
-    parameters->shapeY = 0.0f;
-    parameters->frontScaleH = 100.0f;
-    parameters->behindScaleH = 100.0f;
-    parameters->frontScaleV = 100.0f;
-    parameters->behindScaleV = 100.0f;
-    parameters->frontRotate = 0.0f;
-    parameters->behindRotate = 90.0f;
-    parameters->frontShiftAngle = 0.0f;
-    parameters->behindShiftAngle = 0.0f;
-    parameters->frontShiftDistance = 0.0f;
-    parameters->behindShiftDistance = 0.0f;
-    parameters->frontShearAngle = 0.0f;
-    parameters->behindShearAngle = 0.0f;
-    parameters->frontShearAxis = 0.0f;
-    parameters->behindShearAxis = 0.0f;
-    parameters->frontReflectAngle = 0.0f;
-    parameters->behindReflectAngle = 0.0f;
-    parameters->randomFrontRotate = 0;
-    parameters->frontReflect = 0;
-    parameters->behindReflect = 0;
-    parameters->randomFrontScale = 0;
-    parameters->randomFrontOpacity = 0;
-    parameters->randomFrontPattern = 0;
-    parameters->linkScaling = 0;
-    parameters->linkPatterns = 0;
-    parameters->randomFrontReflectAngle = 0;
-    parameters->randomBehindReflectAngle = 0;
-    parameters->randomFrontShear = 0;
-    parameters->randomBehindShear = 0;
-    parameters->randomFrontShift = 0;
-    parameters->randomBehindShift = 0;
-    parameters->createSymbol = 0;
-    parameters->useSwatch = 0;
-    parameters->swapPatterns = 0;
-    parameters->behindPatternIndex = 0;
-    parameters->repeatCount = 1;
-    parameters->randomBehindRotate = 0;
-    parameters->randomBehindScale = 0;
-    parameters->randomBehindOpacity = 0;
-    parameters->randomBehindPattern = 0;
-    parameters->noPermanentStyle = 0;
-    parameters->colorModification = 0;
-    parameters->patternBlendMode = 1;
-    parameters->baseShape = 0;
-    parameters->transformLinking = 0;
-    parameters->activePage = 1;
-    parameters->fillBlendMode = 17;
-    parameters->preview = 1;
-    parameters->previewDrawn = 0;
-    parameters->dialogBoundsSaved = 0;
-}
-
 ASErr GetParameters(AIFilterMessage* message) {
-#ifndef TESSELWRIGHT_BROKEN_RECREATES_RECORD
     if (message->parameters == nullptr) {
-#else
-    /* A deliberately broken copy for the validator's own tests: a new record every time, the old one lost. */
-    {
-#endif
         ASErr error = CreateParameters(message);
-#if defined(TESSELWRIGHT_BROKEN_HIDES_FAILED_RECORD)
-        /* A deliberately broken copy for the validator's own tests: a failure answered as success. */
-        if (error != kNoErr)
-            return kNoErr;
-#elif defined(TESSELWRIGHT_BROKEN_CANCELS_FAILED_RECORD)
-        /* A deliberately broken copy for the validator's own tests: a failure passed off as the user's Cancel. */
-        if (error != kNoErr)
-            return kCanceledErr;
-#endif
         if (error != kNoErr)
             return error;
     }
@@ -147,11 +66,6 @@ ASErr GetParameters(AIFilterMessage* message) {
 
     int32_t closedBy = sADMDialog->Modal(message->d.self, kSettingsDialogName, kSettingsDialogResourceID, 0,
                                          SettingsDialogInit, parameters);
-#ifdef TESSELWRIGHT_BROKEN_OK_DROPS_EDITS
-    /* A deliberately broken copy for the validator's own tests: OK keeps the record as it was, like Cancel. */
-    if (closedBy == kSettingsDialogConfirmed)
-        memcpy(parameters, &snapshot, sizeof(FilterParameters));
-#endif
     if (closedBy == kSettingsDialogConfirmed)
         return kNoErr;
     return CancelParameters(message, snapshot);
@@ -160,18 +74,9 @@ ASErr GetParameters(AIFilterMessage* message) {
 ASErr Go(AIFilterMessage* message) {
     /* The host never asked for settings, so there is nothing to build from. */
     FilterParameters* parameters = RecordOf(message->parameters);
-#ifndef TESSELWRIGHT_BROKEN_GO_TRUSTS_RECORD
     if (parameters == nullptr)
         return kNoErr;
-#else
-    /* A deliberately broken copy for the validator's own tests: Go before any Get Parameters has no record. */
-#endif
     parameters->finalRun = 1;
     BuildStyle(parameters);
-#ifdef TESSELWRIGHT_BROKEN_LEAKS_HANDLE_PER_GO
-    /* A deliberately broken copy for the validator's own tests: a scratch handle made and never given back. */
-    AIMdMemoryHandle scratch = nullptr;
-    (void)sAIMdMemory->MdMemoryNewHandle(64, &scratch);
-#endif
     return kNoErr;
 }

@@ -83,7 +83,4 @@ ASErr GetParameters(AIFilterMessage* message);
 /* "AI Filter" / "AI Go": builds the final result from the record. Always returns 0. */
 ASErr Go(AIFilterMessage* message);
 
-/* Writes the defaults of a new record; the words without a default are left as they are. */
-void WriteDefaultParameters(FilterParameters* parameters);
-
 #endif

@@ -3,11 +3,6 @@
 #include "shell/suite_table.h"
 
 ASErr ShowAbout(SPMessageData* message) {
-#ifdef TESSELWRIGHT_BROKEN_HANGS_IN_ABOUT
-    /* A deliberately broken copy for the validator's own tests: the About box never comes back. */
-    for (volatile int forever = 1; forever != 0;) {
-    }
-#endif
     sADMDialog->Modal(message->self, "About Dialog", kAboutDialogResourceID, 0, AboutDialogInit, nullptr);
     return kNoErr;
 }

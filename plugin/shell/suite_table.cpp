@@ -103,10 +103,6 @@ ASErr AcquireAll(SPBasicSuite* basic) {
         if (entry.suite == nullptr)
             continue;
         ASErr error = basic->AcquireSuite(entry.name, entry.version, entry.suite);
-#ifdef TESSELWRIGHT_BROKEN_IGNORES_FAILED_ACQUISITION
-        /* A deliberately broken copy for the validator's own tests: goes on with a null suite pointer. */
-        error = kNoErr;
-#endif
         if (error != kNoErr) {
             AnnounceSuiteLoadingError(error, entry);
             return error;
@@ -124,11 +120,6 @@ ASErr ReleaseAll(SPBasicSuite* basic) {
     for (const SuiteTableEntry& entry : SuiteTable) {
         if (entry.suite == nullptr || *entry.suite == nullptr)
             continue;
-#ifdef TESSELWRIGHT_BROKEN_SKIPS_RELEASE
-        /* A deliberately broken copy for the validator's own tests: never gives the last suite back. */
-        if (&entry == &SuiteTable[sizeof(SuiteTable) / sizeof(SuiteTable[0]) - 1])
-            continue;
-#endif
         ASErr error = basic->ReleaseSuite(entry.name, entry.version);
         if (error != kNoErr) {
             if (firstError == kNoErr)

@@ -55,15 +55,7 @@ static bool BuilderSuitesHeld() {
 static bool TakeDrawnPreview(FilterParameters* parameters) {
     if (parameters->finalRun == 0 || parameters->previewDrawn == 0)
         return false;
-#ifndef TESSELWRIGHT_BROKEN_KEEPS_PREVIEW_FLAG
     parameters->previewDrawn = 0;
-#else
-        /* A deliberately broken copy for the validator's own tests: the next Go takes a preview that is gone. */
-#endif
-#ifdef TESSELWRIGHT_BROKEN_GO_IGNORES_PREVIEW
-    /* A deliberately broken copy for the validator's own tests: Go builds a second result beside the preview. */
-    return false;
-#endif
     return true;
 }
 
@@ -170,10 +162,6 @@ static AIArtStyleHandle CreateStyleAndDispose(AIStyleParser parser) {
     if (sAIArtStyleParser->CreateArtStyle(parser, &style) != kNoErr)
         style = nullptr;
     (void)sAIArtStyleParser->DisposeParser(parser);
-#ifdef TESSELWRIGHT_BROKEN_USES_DISPOSED_PARSER
-    /* A deliberately broken copy for the validator's own tests: hands the host a parser it already freed. */
-    (void)sAIArtStyleParser->DisposeParser(parser);
-#endif
     return style;
 }
 
@@ -281,10 +269,6 @@ static void AppendFrontFill(BuildState* state) {
 static int32_t RepeatLayerCount(int32_t repeatCount) {
     if (repeatCount <= 0)
         return 0;
-#ifdef TESSELWRIGHT_BROKEN_UNCAPPED_REPEATS
-    /* A deliberately broken copy for the validator's own tests: as many layers as the record says. */
-    return repeatCount;
-#endif
     return repeatCount < kMaxRepeatLayers ? repeatCount : kMaxRepeatLayers;
 }
 
@@ -356,16 +340,8 @@ static AIErr EndRun(const FilterParameters* parameters) {
 /* Steps up to the shape: undo, patterns, current style. *proceed is false for an ending with nothing to do. */
 static AIErr PrepareRun(BuildState* state, bool* proceed) {
     *proceed = false;
-#ifndef TESSELWRIGHT_BROKEN_PREVIEWS_PILE_UP
     if (AIErr error = sAIUndo->UndoChanges())
         return error;
-#else
-    /* A deliberately broken copy for the validator's own tests: a preview is built over the one before. */
-    if (state->parameters->finalRun != 0) {
-        if (AIErr error = sAIUndo->UndoChanges())
-            return error;
-    }
-#endif
     sAIRealMath->AIRealMatrixSetIdentity(&state->identity);
     LoadLayerValueSets(state->parameters, &state->front, &state->behind);
     LoadIndices(state);
