@@ -15,17 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
-#include "report/parameter_record.hpp"
 
 namespace {
-
-constexpr int32_t kShuffleButton = 80;
-const char kDialogName[] = "Vrom_Tesselwright";
 
 // A started plug-in whose filter record exists with its defaults: a first "Get Parameters" creates it
 // and the user cancels, which leaves the document as it was.
@@ -36,7 +34,7 @@ class PluginSession {
         host_.random().reseed(20261211);
         if (host_.startup() != kNoErr)
             throw simhost::HostError("the plug-in did not start");
-        host_.dialogs().script(kDialogName, {simhost::UserAction::cancel()});
+        host_.dialogs().script(simhost::product::kSettingsDialogName, {simhost::UserAction::cancel()});
         if (host_.getParameters() != kCanceledErr || host_.parameters() == nullptr)
             throw simhost::HostError("the plug-in made no parameter record");
     }
@@ -81,18 +79,19 @@ void UseLargeSwatches(simhost::Document& document, int children) {
 void MeasurePreviews(benchmark::State& state, PluginSession& session) {
     simhost::Host& host = session.host();
     session.set("preview=1");
-    host.dialogs().script(kDialogName, {simhost::UserAction::run([&](simhost::Dialog& dialog) {
-                                            const simhost::UserAction shuffle =
-                                                simhost::UserAction::press(kShuffleButton);
-                                            for (auto _ : state) {
-                                                shuffle.perform(dialog, host.dialogs());
-                                                // The journal would grow without end over thousands of builds.
-                                                state.PauseTiming();
-                                                host.journal().clear();
-                                                state.ResumeTiming();
-                                            }
-                                        }),
-                                        simhost::UserAction::ok()});
+    host.dialogs().script(simhost::product::kSettingsDialogName,
+                          {simhost::UserAction::run([&](simhost::Dialog& dialog) {
+                               const simhost::UserAction shuffle =
+                                   simhost::UserAction::press(simhost::product::kShuffleButton);
+                               for (auto _ : state) {
+                                   shuffle.perform(dialog, host.dialogs());
+                                   // The journal would grow without end over thousands of builds.
+                                   state.PauseTiming();
+                                   host.journal().clear();
+                                   state.ResumeTiming();
+                               }
+                           }),
+                           simhost::UserAction::ok()});
     host.getParameters();
     if (!host.failures().empty())
         state.SkipWithError(host.failures().front().c_str());

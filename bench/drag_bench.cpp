@@ -9,11 +9,11 @@
 
 #include <ctime>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
 #include "render/render.hpp"
-#include "report/parameter_record.hpp"
 #include "support/preview_session.hpp"
 
 namespace {

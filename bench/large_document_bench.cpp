@@ -17,9 +17,10 @@
 #include <streambuf>
 #include <string>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
+#include "product/settings_dialog.hpp"
 #include "report/large_json.hpp"
 #include "report/run_report.hpp"
 #include "svg/svg_reader.hpp"
@@ -98,7 +99,7 @@ struct DesignSession {
     // was added to the art.
     bool design() {
         const std::size_t before = host.document().topLevelArt().size();
-        host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::ok()});
+        host.dialogs().script(simhost::product::kSettingsDialogName, {simhost::UserAction::ok()});
         return host.getParameters() == kNoErr && host.go() == kNoErr &&
                host.document().topLevelArt().size() > before;
     }

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
+#include "host/host.hpp"
 #include "playground/dialog_state.hpp"
 #include "playground/playground_server.hpp"
 #include "support/preview_session.hpp"

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
-#include "report/parameter_record.hpp"
 #include "support/preview_session.hpp"
 #include "support/zlib_png.hpp"
 
@@ -37,8 +38,9 @@ render::Image ResultPicture(int size, bool translucent) {
     host.random().reseed(7);
     if (host.startup() != kNoErr)
         throw simhost::HostError("the plug-in did not start");
-    host.dialogs().script("Vrom_Tesselwright",
-                          {simhost::UserAction::choose(95, "Multiple fills"), simhost::UserAction::press(81)});
+    host.dialogs().script(simhost::product::kSettingsDialogName,
+                          {simhost::UserAction::choose(simhost::product::kPresetsPopup, "Multiple fills"),
+                           simhost::UserAction::press(simhost::product::kTumbleButton)});
     if (host.getParameters() != kNoErr || host.go() != kNoErr)
         throw simhost::HostError("the filter did not run");
     render::Image image = render::renderImage(host.document(), {size, size});

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
 #include "document/document.hpp"
-#include "report/parameter_record.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<simhost::UserAction> actionMenu() {
 
 // The user can operate only visible, enabled items; others are skipped rather than ending the session.
 simhost::UserAction ifOperable(const simhost::UserAction& action) {
-    return simhost::UserAction::run([action](simhost::Dialog& dialog) {
+    return simhost::UserAction::runWithToolkit([action](simhost::Dialog& dialog, simhost::DialogToolkit& toolkit) {
         if (action.kind != simhost::UserAction::Kind::Page && action.kind != simhost::UserAction::Kind::Move &&
             action.kind != simhost::UserAction::Kind::Press) {
             const simhost::Item* item = dialog.item(action.item);
@@ -63,7 +64,7 @@ simhost::UserAction ifOperable(const simhost::UserAction& action) {
                 return;
         }
         try {
-            action.perform(dialog, simhost::Host::current().dialogs());
+            action.perform(dialog, toolkit);
         } catch (const simhost::HostError&) {
             // A page or button the record hid: the user moves on.
         }
@@ -105,7 +106,7 @@ struct Session {
         document = host.document();
         if (host.startup() != kNoErr)
             finding("Startup failed on a host that fails nothing");
-        host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::cancel()});
+        host.dialogs().script(simhost::product::kSettingsDialogName, {simhost::UserAction::cancel()});
         host.getParameters();
         if (host.parameters() == nullptr)
             finding("no parameter record was made");
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         finding("Startup failed on a host that fails nothing");
     std::memcpy(*host.parameters(), data, kRecordBytes);
     host.random().script(numbers);
-    host.dialogs().script("Vrom_Tesselwright", actions);
+    host.dialogs().script(simhost::product::kSettingsDialogName, actions);
     if (host.getParameters() == kNoErr)
         host.go();
     host.shutdown();

@@ -41,7 +41,7 @@ while IFS= read -r -d '' svg; do
     in=documents/in/$name.${svg##*.}
     echo "run --document $in --seed 3 --cancel --size 200 --out documents/$name-cancel" >>"$batch"
     echo "run --document $in --seed 7 --tumble --size 200 --out documents/$name-tumble" >>"$batch"
-done < <(find samples tests -type f \( -name '*.svg' -o -name '*.svgz' \) -print0 | sort -z)
+done < <(find samples tests -path '*/node_modules' -prune -o -type f \( -name '*.svg' -o -name '*.svgz' \) -print0 | sort -z)
 
 # A document that is refused still answers with a sentence; keep going past it.
 (cd "$out" && "$bin" batch batch.txt >batch.out 2>&1) || true

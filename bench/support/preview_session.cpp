@@ -5,7 +5,8 @@
 
 #include "dialog/user.hpp"
 #include "document/document.hpp"
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace bench_support {
 
@@ -15,7 +16,7 @@ bool startWithPreview(simhost::Host& host, benchmark::State& state, int repeats)
         state.SkipWithError("the plug-in did not start");
         return false;
     }
-    host.dialogs().script(kDialogName, {simhost::UserAction::cancel()});
+    host.dialogs().script(simhost::product::kSettingsDialogName, {simhost::UserAction::cancel()});
     host.getParameters();
     if (host.parameters() == nullptr) {
         state.SkipWithError("no parameter record");
@@ -27,7 +28,8 @@ bool startWithPreview(simhost::Host& host, benchmark::State& state, int repeats)
 }
 
 bool runDialog(simhost::Host& host, benchmark::State& state, std::function<void(simhost::Dialog&)> operate) {
-    host.dialogs().script(kDialogName, {simhost::UserAction::run(std::move(operate)), simhost::UserAction::ok()});
+    host.dialogs().script(simhost::product::kSettingsDialogName,
+                          {simhost::UserAction::run(std::move(operate)), simhost::UserAction::ok()});
     if (host.getParameters() != kNoErr || !host.failures().empty()) {
         state.SkipWithError("the dialog run failed");
         return false;

@@ -7,13 +7,13 @@
 
 #include <functional>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace bench_support {
 
 // The settings dialog, as the toolkit's scripts name it.
-inline constexpr const char* kDialogName = "Vrom_Tesselwright";
 
 // Starts the plug-in in `host` and makes its parameter record (a first Get Parameters whose dialog is
 // cancelled, which leaves the document as it was), then sets the record to `repeats` repeat layers with

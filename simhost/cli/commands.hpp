@@ -7,8 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/host.hpp"
 #include "dialog/user.hpp"
+#include "host/host.hpp"
 #include "render/render.hpp"
 #include "report/run_report.hpp"
 
@@ -46,12 +46,6 @@ void addDocumentOptions(CLI::App& command, DocumentOptions& options);
 // Reads the file into the host's document and prints one line per kind of thing left out on stderr;
 // throws simhost::InputError (exit code 2) for a file that cannot be used. Nothing to do without --document.
 void loadDocument(simhost::Host& host, const DocumentOptions& options);
-
-// The dialog's items that options of the command line work for the user: run's --preset, --tumble and
-// --shuffle, and each throw of explore.
-constexpr int kShuffleButtonItem = 80;
-constexpr int kTumbleButtonItem = 81;
-constexpr int kPresetsPopupItem = 95;
 
 // What `tesselwright run` is told on its command line.
 struct RunOptions {

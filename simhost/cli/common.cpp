@@ -6,12 +6,13 @@
 #include <system_error>
 
 #include "commands.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
 #include "document/document.hpp"
-#include "report/parameter_record.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "svg/svg_reader.hpp"
 
 #ifdef _WIN32
@@ -117,7 +118,7 @@ CLI::Validator wholeNumberCheck(int lowest, int highest, const std::string& what
 void applyAssignments(simhost::Host& host, const std::vector<std::string>& assignments) {
     if (assignments.empty())
         return;
-    host.dialogs().script("Vrom_Tesselwright", {simhost::UserAction::cancel()});
+    host.dialogs().script(simhost::product::kSettingsDialogName, {simhost::UserAction::cancel()});
     host.getParameters();
     if (host.parameters() == nullptr)
         throw simhost::HostError("the plug-in made no parameter record");

@@ -16,20 +16,24 @@
 #endif
 
 #include "commands.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "core/text.hpp"
+#include "dialog/captions.hpp"
 #include "dialog/dialog_renderer.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace tesselwright_cli {
 
 namespace {
 
 using simhost::HostError;
+using simhost::lower;
 using simhost::UserAction;
 
 const std::vector<std::string> kPages = {"Front", "Behind", "Size", "Tweak", "Settings"};
-const char* const kSettingsDialogName = "Vrom_Tesselwright";
+using simhost::product::kSettingsDialogName;
 
 struct DialogOptions {
     std::filesystem::path plugin;
@@ -40,12 +44,6 @@ struct DialogOptions {
     bool items = false;
     DocumentOptions document;
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string codeText(ASErr code) {
     auto u = static_cast<uint32_t>(code);
@@ -99,6 +97,7 @@ void visitPages(const DialogOptions& options, std::vector<UserAction> script,
                 const std::vector<std::string>& pages,
                 const std::function<void(const std::string& page, simhost::Dialog& dialog)>& atPage) {
     simhost::Host host;
+    host.dialogs().throwWith(simhost::product::kTumbleButton);
     loadDocument(host, options.document);
     host.loadPlugin(options.plugin);
     if (ASErr code = host.startup(); code != kNoErr)
@@ -172,53 +171,17 @@ bool operable(const simhost::Item& item) {
     return item.kind() != simhost::ItemKind::TextStatic && item.kind() != simhost::ItemKind::Frame;
 }
 
-bool overlap(int32_t lowA, int32_t highA, int32_t lowB, int32_t highB) {
-    return lowA < highB && lowB < highA;
-}
-
-// What a person reads as the item's name: a check box's or text button's own caption; for a spin edit, the
-// label at the start of its row ("second" when another edit stands between them); for a page button, the
-// caption below it; for a drag button, the edit it drags, at its left. A popup shows its chosen entry.
+// The listing's name for an item: its caption; for a drag button, what it drags; none for a popup, whose
+// line shows its chosen entry.
 std::string labelOf(const simhost::Dialog& dialog, const simhost::Item& item) {
     using simhost::ItemKind;
-    if (item.kind() == ItemKind::TextCheckBox || item.kind() == ItemKind::TextPushButton)
-        return item.displayText();
-    const ADMRect& a = item.bounds;
-    auto sameRow = [&](const simhost::Item& other) {
-        return other.visible && overlap(a.top, a.bottom, other.bounds.top, other.bounds.bottom);
-    };
-    if (item.kind() == ItemKind::PicturePushButton) {
-        for (const auto& caption : dialog.items())
-            if (caption->kind() == ItemKind::TextStatic && caption->visible &&
-                overlap(a.left, a.right, caption->bounds.left, caption->bounds.right) &&
-                caption->bounds.top >= a.bottom && caption->bounds.top - a.bottom < 12)
-                return caption->displayText();
-        const simhost::Item* edit = nullptr;
-        for (const auto& other : dialog.items())
-            if (other->isSpinEdit() && sameRow(*other) && other->bounds.right <= a.left &&
-                (edit == nullptr || other->bounds.right > edit->bounds.right))
-                edit = other.get();
+    if (item.kind() == ItemKind::PopupList)
+        return {};
+    if (item.kind() == ItemKind::PicturePushButton && item.trackProc != nullptr) {
+        const simhost::Item* edit = simhost::draggedEdit(dialog, item);
         return edit != nullptr ? "drags item " + std::to_string(edit->id()) : std::string();
     }
-    if (!item.isSpinEdit())
-        return {};
-    const simhost::Item* label = nullptr;
-    for (const auto& other : dialog.items())
-        if (other->kind() == ItemKind::TextStatic && sameRow(*other) && other->bounds.right <= a.left &&
-            (label == nullptr || other->bounds.right > label->bounds.right))
-            label = other.get();
-    if (label == nullptr)
-        return {};
-    int editsBetween = 0;
-    for (const auto& other : dialog.items()) {
-        if (!sameRow(*other) || other->bounds.left < label->bounds.right || other->bounds.right > a.left)
-            continue;
-        if (other->isSpinEdit())
-            ++editsBetween;
-        else if (other->kind() != ItemKind::PicturePushButton)
-            return {};  // something else stands between: the label is not this edit's
-    }
-    return label->displayText() + (editsBetween == 1 ? ", second" : editsBetween > 1 ? ", further" : "");
+    return simhost::captionOf(dialog, item);
 }
 
 std::string describeItem(const simhost::Dialog& dialog, const simhost::Item& item) {

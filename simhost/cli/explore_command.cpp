@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
 #include "explore/sheet.hpp"
 #include "explore/throws.hpp"
+#include "host/host.hpp"
 #include "process/child_process.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
-#include "report/parameter_record.hpp"
 
 namespace tesselwright_cli {
 
@@ -63,9 +64,9 @@ void checkStartingSettings(const ExploreOptions& options) {
             throw simhost::HostError("the plug-in " + options.plugin.string() + " did not start");
         applyAssignments(host, options.assignments);
         if (options.preset) {
-            host.dialogs().script(
-                "Vrom_Tesselwright",
-                {simhost::UserAction::choose(kPresetsPopupItem, *options.preset), simhost::UserAction::cancel()});
+            host.dialogs().script(simhost::product::kSettingsDialogName,
+                                  {simhost::UserAction::choose(simhost::product::kPresetsPopup, *options.preset),
+                                   simhost::UserAction::cancel()});
             host.getParameters();
         }
         host.shutdown();
@@ -173,8 +174,8 @@ nlohmann::json makeThrow(const ExploreOptions& options, const simhost::explore::
     run.out = (toMake.png.parent_path() / toMake.png.stem()).string();
     run.reported = false;
     if (options.preset)
-        run.actions.push_back(simhost::UserAction::choose(kPresetsPopupItem, *options.preset));
-    run.actions.push_back(simhost::UserAction::press(kTumbleButtonItem));
+        run.actions.push_back(simhost::UserAction::choose(simhost::product::kPresetsPopup, *options.preset));
+    run.actions.push_back(simhost::UserAction::press(simhost::product::kTumbleButton));
     FilterRun made = runTheFilter(run);
     if (made.started != kNoErr)
         throw simhost::HostError("the plug-in did not start");

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "commands.hpp"
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
 
 namespace tesselwright_cli {
 

@@ -15,24 +15,23 @@
 #include <vector>
 
 #include "commands.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/script_files.hpp"
 #include "dialog/user.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
 #include "loader/plugin_module.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
 #include "report/document_json.hpp"
 #include "report/output_files.hpp"
-#include "report/parameter_record.hpp"
 #include "report/run_report.hpp"
 
 namespace tesselwright_cli {
 
 namespace {
-
-constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
 
 // Turns the action options into the user's script, in the order they were given.
 std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
@@ -44,11 +43,11 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
         std::string value = occurrence < results.size() ? results[occurrence] : std::string();
         std::string name = option->get_name();
         if (name == "--preset") {
-            actions.push_back(simhost::UserAction::choose(kPresetsPopupItem, value));
+            actions.push_back(simhost::UserAction::choose(simhost::product::kPresetsPopup, value));
         } else if (name == "--tumble") {
-            actions.push_back(simhost::UserAction::press(kTumbleButtonItem));
+            actions.push_back(simhost::UserAction::press(simhost::product::kTumbleButton));
         } else if (name == "--shuffle") {
-            actions.push_back(simhost::UserAction::press(kShuffleButtonItem));
+            actions.push_back(simhost::UserAction::press(simhost::product::kShuffleButton));
         } else if (name == "--page") {
             actions.push_back(simhost::UserAction::page(value));
         } else if (name == "--type") {
@@ -129,6 +128,7 @@ FilterRun runTheFilter(const RunOptions& options) {
     FilterRun run;
     run.host = std::make_unique<simhost::Host>();
     simhost::Host& host = *run.host;
+    host.dialogs().throwWith(simhost::product::kTumbleButton);
     loadDocument(host, options.document);
     run.seed = options.seed.value_or(std::random_device{}());
     host.random().reseed(run.seed);
@@ -189,15 +189,15 @@ FilterRun runTheFilter(const RunOptions& options) {
         // Frames follow the user's own dialog only, not the one a replayed record closes at once.
         if (options.framesDir) {
             host.dialogs().onOpen([&](const simhost::Dialog& dialog) {
-                if (dialog.name() == kSettingsDialog)
+                if (dialog.name() == simhost::product::kSettingsDialogName)
                     writeFrame("open");
             });
             host.dialogs().onAction([&](const simhost::Dialog& dialog, const simhost::UserAction& action) {
-                if (dialog.name() == kSettingsDialog)
+                if (dialog.name() == simhost::product::kSettingsDialogName)
                     writeFrame(actionWords(dialog, action));
             });
         }
-        host.dialogs().script(kSettingsDialog, options.actions);
+        host.dialogs().script(simhost::product::kSettingsDialogName, options.actions);
         run.parameters = host.getParameters();
         if (run.parameters == kNoErr) {
             run.went = host.go();
@@ -225,6 +225,7 @@ namespace {
 void runFilter(const RunOptions& options) {
     FilterRun run = runTheFilter(options);
     simhost::Host& host = *run.host;
+    host.dialogs().throwWith(simhost::product::kTumbleButton);
     const simhost::DocumentBefore& before = run.before;
     simhost::OutputFiles outputs(options.out);
     simhost::RunSummary summary{run.seed, options.randomFile.has_value(), run.ran, run.parameters, run.went};

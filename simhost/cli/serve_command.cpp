@@ -12,7 +12,7 @@
 #include <csignal>
 #include <thread>
 
-#include "core/host.hpp"
+#include "host/host.hpp"
 #include "playground/playground_server.hpp"
 #include "playground/session_worker.hpp"
 #endif

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "commands.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "core/sanitizers.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
 #include "loader/plugin_module.hpp"
 #include "process/child_process.hpp"
 #include "validate/case_runner.hpp"

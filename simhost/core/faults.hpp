@@ -26,7 +26,7 @@ class FaultInjector {
     std::optional<ASErr> onCall(std::string_view operation);
 
   private:
-    struct CallFault {
+    struct ArmedFault {
         std::string operation;
         int nth;
         ASErr code;
@@ -39,7 +39,7 @@ class FaultInjector {
         ASErr code;
     };
     std::vector<Unavailable> unavailable_;
-    std::vector<CallFault> calls_;
+    std::vector<ArmedFault> calls_;
 };
 
 }  // namespace simhost

@@ -21,6 +21,7 @@
 #endif
 
 #include "core/host_error.hpp"
+#include "core/text.hpp"
 #include "dialog_toolkit.hpp"
 #include "render/xml_escape.hpp"
 
@@ -452,9 +453,7 @@ std::vector<unsigned char> renderDialogPng(const Dialog& dialog) {
 }
 
 void saveDialogPicture(const Dialog& dialog, const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string extension = lower(file.extension().string());
     std::string contents;
     if (extension == ".svg") {
         contents = renderDialogSvg(dialog);

@@ -9,9 +9,8 @@
 #include <iterator>
 #include <limits>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
-#include "loader/plugin_module.hpp"
+#include "core/run_record.hpp"
 #include "resources/resource_set.hpp"
 
 namespace simhost {
@@ -80,13 +79,6 @@ std::string quoted(const char* text) {
 }
 
 }  // namespace
-
-const char* itemTypeName(ItemKind kind) {
-    for (const auto& entry : kKindNames)
-        if (entry.kind == kind)
-            return entry.type;
-    return "";
-}
 
 std::optional<ItemKind> itemKindFromType(std::string_view typeName) {
     for (const auto& entry : kKindNames)
@@ -282,7 +274,7 @@ bool Dialog::ownsEntry(const ListEntry* entry) const {
 
 // ---- the toolkit
 
-DialogToolkit::DialogToolkit() = default;
+DialogToolkit::DialogToolkit(DialogSurroundings surroundings) : surroundings_(std::move(surroundings)) {}
 DialogToolkit::~DialogToolkit() = default;
 
 void DialogToolkit::script(std::string dialogName, std::vector<UserAction> actions) {
@@ -299,9 +291,8 @@ void DialogToolkit::provideTemplate(DialogTemplate dialogTemplate) {
 }
 
 const DialogTemplate* DialogToolkit::findTemplate(int32_t id) const {
-    Host& host = Host::current();
-    if (host.pluginLoaded())
-        if (const DialogTemplate* found = host.plugin().resources().dialog(id))
+    if (surroundings_.pluginTemplate)
+        if (const DialogTemplate* found = surroundings_.pluginTemplate(id))
             return found;
     for (const auto& provided : templates_)
         if (provided.resourceId == id)
@@ -459,34 +450,29 @@ Dialog& DialogToolkit::build(const DialogTemplate& dialogTemplate, std::string n
     return dialog;
 }
 
-int32_t DialogToolkit::modal(SPPluginRef plugin, const char* name, int32_t dialogId, int32_t /*style*/,
-                             ADMDialogInitProc initProc, ADMUserData data) noexcept {
-    Host* host = nullptr;
+int32_t DialogToolkit::modal(const char* name, int32_t dialogId, int32_t /*style*/, ADMDialogInitProc initProc,
+                             ADMUserData data) noexcept {
+    RunRecord& record = surroundings_.record;
     try {
-        host = &Host::current();
-        if (host->pluginLoaded() && plugin != host->pluginRef())
-            host->ledger().violation("ADMDialogSuite.Modal: foreign plug-in reference");
         std::string dialogName = name != nullptr ? name : "";
         const DialogTemplate* dialogTemplate = findTemplate(dialogId);
         if (dialogTemplate == nullptr) {
-            host->fail("the dialog " + quoted(name) + " cannot open: the plug-in has no dialog template " +
-                       std::to_string(dialogId));
+            record.fail("the dialog " + quoted(name) + " cannot open: the plug-in has no dialog template " +
+                        std::to_string(dialogId));
             return -1;
         }
         Dialog& dialog = build(*dialogTemplate, dialogName, data);
         return runModal(dialog, initProc);
     } catch (const std::exception& error) {
-        if (host != nullptr)
-            host->fail(std::string("the modal dialog ") + quoted(name) + " failed: " + error.what());
+        record.fail(std::string("the modal dialog ") + quoted(name) + " failed: " + error.what());
     } catch (...) {
-        if (host != nullptr)
-            host->fail(std::string("the modal dialog ") + quoted(name) + " failed");
+        record.fail(std::string("the modal dialog ") + quoted(name) + " failed");
     }
     return -1;
 }
 
 int32_t DialogToolkit::runModal(Dialog& dialog, ADMDialogInitProc initProc) {
-    Host& host = Host::current();
+    RunRecord& record = surroundings_.record;
     std::vector<UserAction> actions;
     bool scripted = false;
     auto queued = scripts_.find(dialog.name());
@@ -503,7 +489,7 @@ int32_t DialogToolkit::runModal(Dialog& dialog, ADMDialogInitProc initProc) {
         if (onOpen_)
             onOpen_(dialog);
     } catch (const std::exception& error) {
-        host.fail("the dialog \"" + dialog.name() + "\" could not open: " + error.what());
+        record.fail("the dialog \"" + dialog.name() + "\" could not open: " + error.what());
         dialog.end(kADMCancelItemID);
     }
 
@@ -520,20 +506,20 @@ int32_t DialogToolkit::runModal(Dialog& dialog, ADMDialogInitProc initProc) {
 
     int32_t result = dialog.endRequest().value_or(kADMCancelItemID);
     close(dialog, result);
-    host.show(ShownDialog{dialog.name(), dialog.resourceId(), std::move(texts), result});
+    record.show(ShownDialog{dialog.name(), dialog.resourceId(), std::move(texts), result});
     return result;
 }
 
 void DialogToolkit::playScript(Dialog& dialog, const std::vector<UserAction>& actions) {
-    Host& host = Host::current();
+    RunRecord& record = surroundings_.record;
     auto attempt = [&](const UserAction& action) {
         try {
             action.perform(dialog, *this);
             actionDone(dialog, action);
             return true;
         } catch (const std::exception& error) {
-            host.fail(std::string(error.what()) + " (dialog \"" + dialog.name() + "\", action \"" +
-                      action.describe() + "\")");
+            record.fail(std::string(error.what()) + " (dialog \"" + dialog.name() + "\", action \"" +
+                        action.describe() + "\")");
             dialog.end(kADMCancelItemID);
             return false;
         }
@@ -543,9 +529,9 @@ void DialogToolkit::playScript(Dialog& dialog, const std::vector<UserAction>& ac
             // What the user meant to do after the dialog closed was never done: say so rather than
             // report a run that did less than asked.
             const auto left = std::distance(action, actions.end());
-            host.fail("the dialog \"" + dialog.name() + "\" closed before the action \"" + action->describe() +
-                      "\"" + (left > 1 ? " and " + std::to_string(left - 1) + " more" : std::string()) +
-                      ": nothing after OK or Cancel is done");
+            record.fail("the dialog \"" + dialog.name() + "\" closed before the action \"" + action->describe() +
+                        "\"" + (left > 1 ? " and " + std::to_string(left - 1) + " more" : std::string()) +
+                        ": nothing after OK or Cancel is done");
             return;
         }
         if (!attempt(*action))
@@ -555,7 +541,7 @@ void DialogToolkit::playScript(Dialog& dialog, const std::vector<UserAction>& ac
         return;
     // The script is done and the dialog is still open: the user confirms it.
     if (attempt(UserAction::ok()) && !dialog.endRequest()) {
-        host.fail("the dialog \"" + dialog.name() + "\" did not close when the user pressed OK");
+        record.fail("the dialog \"" + dialog.name() + "\" did not close when the user pressed OK");
         dialog.end(kADMCancelItemID);
     }
 }

@@ -18,8 +18,10 @@
 namespace simhost {
 
 class Dialog;
-class Host;
 class Item;
+class RandomSource;
+class RunRecord;
+struct DocumentView;
 class ItemList;
 struct DialogTemplate;
 
@@ -27,8 +29,7 @@ struct DialogTemplate;
 // control with the black-frame style; it has no text and cannot be created in code).
 enum class ItemKind { SpinEdit, TextStatic, PopupList, PicturePushButton, TextPushButton, TextCheckBox, Frame };
 
-// The toolkit's type string of a kind ("ADM Spin Edit Type", ...), and back; an unknown type gives nothing.
-const char* itemTypeName(ItemKind kind);
+// The kind of the toolkit's type string ("ADM Spin Edit Type", ...); an unknown type gives nothing.
 std::optional<ItemKind> itemKindFromType(std::string_view typeName);
 // "spin edit", "static text", ...: the words used in messages to the user.
 const char* itemKindWords(ItemKind kind);
@@ -207,7 +208,19 @@ struct TrackEvent {
 // y × 13 / 8), the init procedure runs, then the user performs the script queued for the dialog's name.
 // Without a script the user presses OK at once; when a script ends without closing the dialog, the user
 // presses OK. An action the user cannot perform (a hidden, disabled, missing or unfitting item) is
-// recorded as a run failure (Host::fail) and the dialog is closed with Cancel.
+// recorded as a run failure (RunRecord::fail) and the dialog is closed with Cancel.
+//
+// What the toolkit needs of the host around it is handed in at construction, so that it reaches nothing above
+// its floor: where the run is recorded, the random numbers a throw starts again, the document's views that
+// drags and pans use, and the plug-in's own dialog templates.
+struct DialogSurroundings {
+    RunRecord& record;
+    RandomSource& random;
+    std::vector<DocumentView>& views;
+    // The loaded plug-in's template with that resource id, or null (no plug-in, or none of that id).
+    std::function<const DialogTemplate*(int32_t)> pluginTemplate;
+};
+
 class DialogToolkit {
   public:
     static constexpr int32_t kDefaultLeft = 100;
@@ -215,7 +228,7 @@ class DialogToolkit {
     // How many ended dialogs history() keeps.
     static constexpr std::size_t kKeptEndedDialogs = 64;
 
-    DialogToolkit();
+    explicit DialogToolkit(DialogSurroundings surroundings);
     ~DialogToolkit();
     DialogToolkit(const DialogToolkit&) = delete;
     DialogToolkit& operator=(const DialogToolkit&) = delete;
@@ -261,10 +274,10 @@ class DialogToolkit {
     void provideTemplate(DialogTemplate dialogTemplate);
 
     // The modal run behind the Dialog Suite's Modal. Never throws: whatever goes wrong is recorded with
-    // Host::fail and answered as the suite would (-1 when no dialog could be made, Cancel when the user
+    // RunRecord::fail and answered as the suite would (-1 when no dialog could be made, Cancel when the user
     // could not go on).
-    int32_t modal(SPPluginRef plugin, const char* name, int32_t dialogId, int32_t style,
-                  ADMDialogInitProc initProc, ADMUserData data) noexcept;
+    int32_t modal(const char* name, int32_t dialogId, int32_t style, ADMDialogInitProc initProc,
+                  ADMUserData data) noexcept;
 
     // A dialog opened without a modal run, for code that drives the toolkit directly (tests). It stays open
     // until close() is called.
@@ -300,6 +313,15 @@ class DialogToolkit {
     // Called by the user after each action.
     void actionDone(const Dialog& dialog, const UserAction& action);
 
+    // The push button a throw presses (the product's Tumble button; its front ends name it).
+    void throwWith(int32_t button) { throwButton_ = button; }
+    int32_t throwButton() const { return throwButton_; }
+
+    // The surroundings the user's actions reach: the random numbers, the document's views, the run.
+    RandomSource& random() { return surroundings_.random; }
+    std::vector<DocumentView>& views() { return surroundings_.views; }
+    RunRecord& record() { return surroundings_.record; }
+
   private:
     const DialogTemplate* findTemplate(int32_t id) const;
     Dialog& build(const DialogTemplate& dialogTemplate, std::string name, ADMUserData data);
@@ -307,6 +329,8 @@ class DialogToolkit {
     void playScript(Dialog& dialog, const std::vector<UserAction>& actions);
     void playLive(Dialog& dialog, const LiveUser& user);
 
+    DialogSurroundings surroundings_;
+    int32_t throwButton_ = 0;
     std::vector<std::unique_ptr<Dialog>> dialogs_;
     std::vector<Dialog*> open_;
     std::map<std::string, std::deque<std::vector<UserAction>>> scripts_;

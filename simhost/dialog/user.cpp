@@ -8,43 +8,16 @@
 #include <limits>
 #include <sstream>
 
-#include "core/host.hpp"
+#include "captions.hpp"
 #include "core/host_error.hpp"
+#include "core/random_source.hpp"
+#include "core/text.hpp"
 #include "dialog_toolkit.hpp"
 #include "document/document.hpp"
 
 namespace simhost {
 
 namespace {
-
-std::string trim(std::string_view text) {
-    std::size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos)
-        return {};
-    std::size_t end = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
-// Text from a script as a message may show it: control bytes written as \xNN, and cut short when long,
-// so that a binary file read as a script gives a readable complaint.
-std::string shown(std::string_view text) {
-    constexpr std::size_t kLongest = 60;
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            static const char digits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kLongest)
-        out += "...";
-    return out;
-}
 
 std::optional<int32_t> parseInt(std::string_view text) {
     std::string digits = trim(text);
@@ -103,16 +76,13 @@ std::string withoutLeadingSpaces(std::string_view text) {
 }
 
 std::string folded(std::string_view text) {
-    std::string out = withoutLeadingSpaces(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+    return lower(withoutLeadingSpaces(text));
 }
 
 std::string quotedList(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& name : names)
-        out += (out.empty() ? "\"" : ", \"") + shown(name) + "\"";
+        out += (out.empty() ? "\"" : ", \"") + escapedForMessage(name) + "\"";
     return out;
 }
 
@@ -143,7 +113,7 @@ std::string whatItTakes(const Item& field, bool rounded, bool clamped) {
     return takes;
 }
 
-[[noreturn]] void refuse(const std::string& what, const Item& item, const std::string& why) {
+[[noreturn]] void refuseAction(const std::string& what, const Item& item, const std::string& why) {
     throw HostError("cannot " + what + " item " + std::to_string(item.id()) + ": " + why);
 }
 
@@ -152,11 +122,11 @@ Item& operable(int32_t id, const std::string& what, bool kindFits, const char* w
     if (item == nullptr)
         throw HostError("cannot " + what + " item " + std::to_string(id) + ": there is no such item");
     if (!kindFits)
-        refuse(what, *item, std::string("it is a ") + itemKindWords(item->kind()) + ", not a " + wantedKind);
+        refuseAction(what, *item, std::string("it is a ") + itemKindWords(item->kind()) + ", not a " + wantedKind);
     if (!item->visible)
-        refuse(what, *item, "it is hidden");
+        refuseAction(what, *item, "it is hidden");
     if (!item->enabled)
-        refuse(what, *item, "it is disabled");
+        refuseAction(what, *item, "it is disabled");
     return *item;
 }
 
@@ -165,57 +135,30 @@ Item& operable(Dialog& dialog, int32_t id, const std::string& what, ItemKind kin
     return operable(id, what, item == nullptr || item->kind() == kind, itemKindWords(kind), item);
 }
 
-// The page button above a caption: a picture push button whose horizontal extent overlaps the caption's
-// and whose bottom edge lies at or above the caption's top; the nearest such button.
-Item* pageButtonAbove(const Dialog& dialog, const Item& caption) {
-    Item* best = nullptr;
-    for (const auto& candidate : dialog.items()) {
-        if (candidate->kind() != ItemKind::PicturePushButton)
-            continue;
-        const ADMRect& b = candidate->bounds;
-        bool overlaps = b.left < caption.bounds.right && caption.bounds.left < b.right;
-        if (!overlaps || b.bottom > caption.bounds.top)
-            continue;
-        if (best == nullptr || b.bottom > best->bounds.bottom)
-            best = candidate.get();
-    }
-    return best;
-}
-
 Item& pageButton(const Dialog& dialog, const std::string& name) {
-    // A page button's caption is the text nearest under it; the page's own labels lie further down the
-    // same column and are not page names.
     std::vector<std::string> captions;
     std::vector<Item*> buttons;
-    std::vector<const Item*> nearest;
     for (const auto& item : dialog.items()) {
-        if (item->kind() != ItemKind::TextStatic)
+        if (item->kind() != ItemKind::PicturePushButton || item->trackProc != nullptr)
             continue;
-        Item* button = pageButtonAbove(dialog, *item);
-        if (button == nullptr || button->trackProc != nullptr)
+        std::string caption = captionOf(dialog, *item);
+        if (caption.empty())
             continue;
-        auto known = std::find(buttons.begin(), buttons.end(), button);
-        if (known == buttons.end()) {
-            captions.push_back(item->displayText());
-            buttons.push_back(button);
-            nearest.push_back(item.get());
-        } else if (item->bounds.top < nearest[static_cast<std::size_t>(known - buttons.begin())]->bounds.top) {
-            auto at = static_cast<std::size_t>(known - buttons.begin());
-            captions[at] = item->displayText();
-            nearest[at] = item.get();
-        }
+        captions.push_back(std::move(caption));
+        buttons.push_back(item.get());
     }
     NameMatch match = matchName(captions, name);
     if (match.fits.size() == 1)
         return *buttons[match.fits.front()];
     if (match.fits.empty())
-        throw HostError("cannot open the page \"" + shown(name) + "\": no page button is captioned so" +
+        throw HostError("cannot open the page \"" + escapedForMessage(name) +
+                        "\": no page button is captioned so" +
                         (captions.empty() ? std::string() : "; the pages are " + quotedList(captions)));
     std::vector<std::string> fitting;
     for (std::size_t index : match.fits)
         fitting.push_back(captions[index]);
-    throw HostError("cannot open the page \"" + shown(name) + "\": it could be any of " + quotedList(fitting) +
-                    "; write it as one of them");
+    throw HostError("cannot open the page \"" + escapedForMessage(name) + "\": it could be any of " +
+                    quotedList(fitting) + "; write it as one of them");
 }
 
 }  // namespace
@@ -240,11 +183,6 @@ NameMatch matchName(const std::vector<std::string>& names, std::string_view want
             loose.fits.push_back(i);
     return loose;
 }
-
-namespace {
-// The settings dialog's "Tumble" button, which a throw presses.
-constexpr int32_t kTumbleButton = 81;
-}  // namespace
 
 UserAction UserAction::press(int32_t item) {
     UserAction action;
@@ -308,10 +246,10 @@ UserAction UserAction::page(std::string name) {
     return action;
 }
 
-UserAction UserAction::throwWithSeed(uint64_t seed) {
+UserAction UserAction::throwWithSeed(uint64_t seed, int32_t button) {
     UserAction action;
     action.kind = Kind::Throw;
-    action.item = kTumbleButton;
+    action.item = button;
     action.seed = seed;
     return action;
 }
@@ -325,6 +263,15 @@ UserAction UserAction::pan(float h, float v) {
 }
 
 UserAction UserAction::run(std::function<void(Dialog&)> code) {
+    UserAction action;
+    action.kind = Kind::Run;
+    // No code stays no code, so that an empty action does nothing rather than call an empty function.
+    if (code)
+        action.code = [code = std::move(code)](Dialog& dialog, DialogToolkit&) { code(dialog); };
+    return action;
+}
+
+UserAction UserAction::runWithToolkit(std::function<void(Dialog&, DialogToolkit&)> code) {
     UserAction action;
     action.kind = Kind::Run;
     action.code = std::move(code);
@@ -379,7 +326,7 @@ std::string UserAction::describe() const {
 
 UserAction UserAction::parse(std::string_view line) {
     auto fail = [&](const std::string& why) -> HostError {
-        return HostError("cannot read the user action \"" + shown(trim(line)) + "\": " + why);
+        return HostError("cannot read the user action \"" + escapedForMessage(trim(line)) + "\": " + why);
     };
     // Leading blanks go; the text after '=' is kept as written (popup entries begin with a space), but
     // a line ending is not part of it.
@@ -491,7 +438,7 @@ UserAction UserAction::parse(std::string_view line) {
     if (verb.empty())
         throw fail("the line is empty");
     throw fail(
-        "\"" + shown(verb) +
+        "\"" + escapedForMessage(verb) +
         "\" is not an action (press, ok, cancel, type, tick, untick, choose, drag, move, page, throw, pan)");
 }
 
@@ -508,7 +455,7 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             Item& field = operable(dialog, item, "type into", ItemKind::SpinEdit);
             auto typed = parseNumber(text);
             if (!typed)
-                refuse("type into", field, "\"" + text + "\" is not a number");
+                refuseAction("type into", field, "\"" + text + "\" is not a number");
             double factor = std::pow(10.0, std::clamp(field.precision.value_or(0), 0, 10));
             // A number too large to scale by the precision has no decimals left to round.
             const double scaled = std::round(*typed * factor) / factor;
@@ -539,25 +486,25 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             if (kind == Kind::ChooseIndex) {
                 entry = popup.list()->entry(number);
                 if (entry == nullptr)
-                    refuse("choose from", popup,
-                           "it has no entry " + std::to_string(number) + " (it has " +
-                               std::to_string(popup.list()->size()) + ")");
+                    refuseAction("choose from", popup,
+                                 "it has no entry " + std::to_string(number) + " (it has " +
+                                     std::to_string(popup.list()->size()) + ")");
             } else {
                 std::vector<std::string> texts;
                 for (const auto& candidate : popup.list()->entries())
                     texts.push_back(candidate->text);
                 NameMatch match = matchName(texts, text);
                 if (match.fits.empty())
-                    refuse("choose from", popup,
-                           "it has no entry \"" + shown(text) + "\"" +
-                               (texts.empty() ? std::string() : "; its entries are " + quotedList(texts)));
+                    refuseAction("choose from", popup,
+                                 "it has no entry \"" + escapedForMessage(text) + "\"" +
+                                     (texts.empty() ? std::string() : "; its entries are " + quotedList(texts)));
                 if (match.fits.size() > 1) {
                     std::vector<std::string> fitting;
                     for (std::size_t index : match.fits)
                         fitting.push_back(texts[index]);
-                    refuse("choose from", popup,
-                           "\"" + shown(text) + "\" could be any of the entries " + quotedList(fitting) +
-                               "; write it as one of them");
+                    refuseAction("choose from", popup,
+                                 "\"" + escapedForMessage(text) + "\" could be any of the entries " +
+                                     quotedList(fitting) + "; write it as one of them");
                 }
                 entry = popup.list()->entry(static_cast<int32_t>(match.fits.front()));
             }
@@ -572,8 +519,8 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
                 operable(item, "drag", target == nullptr || target->trackProc != nullptr, "drag button", target);
             // A point off the view is still a mouse point (the mouse may leave the window while it drags),
             // so it goes to the tracker as it is; but it is more often a slip of the keyboard.
-            if (Host::exists() && !Host::current().document().views().empty()) {
-                const DocumentView& view = Host::current().document().views().front();
+            if (!toolkit.views().empty()) {
+                const DocumentView& view = toolkit.views().front();
                 if (point.h < 0 || point.v < 0 || point.h >= view.width || point.v >= view.height)
                     toolkit.tell(dialog, "item " + std::to_string(item) + " was dragged to " +
                                              std::to_string(point.h) + "," + std::to_string(point.v) +
@@ -594,24 +541,24 @@ void UserAction::perform(Dialog& dialog, DialogToolkit& toolkit) const {
             return;
         }
         case Kind::Throw: {
-            Item* target = dialog.item(item);
+            const int32_t pressed = item != 0 ? item : toolkit.throwButton();
+            Item* target = dialog.item(pressed);
             Item& button =
-                operable(item, "press", target == nullptr || target->isPushButton(), "push button", target);
+                operable(pressed, "press", target == nullptr || target->isPushButton(), "push button", target);
             // Only once the button can be pressed: a refused throw leaves the random numbers as they were.
-            if (Host::exists())
-                Host::current().random().reseed(seed);
+            toolkit.random().reseed(seed);
             toolkit.notify(button, kADMUserChangedNotifier);
             return;
         }
         case Kind::Pan: {
-            if (!Host::exists() || Host::current().document().views().empty())
+            if (toolkit.views().empty())
                 throw HostError("cannot pan: the document has no view");
-            Host::current().document().views().front().center = AIRealPoint{centerH, centerV};
+            toolkit.views().front().center = AIRealPoint{centerH, centerV};
             return;
         }
         case Kind::Run:
             if (code)
-                code(dialog);
+                code(dialog, toolkit);
             return;
     }
 }

@@ -39,7 +39,7 @@ struct UserAction {
     float centerH = 0, centerV = 0;  // pan: the artwork point the view is centred on
     uint32_t modifiers = 0;
     uint64_t seed = 0;  // throw: the seed the host's random numbers start again from
-    std::function<void(Dialog&)> code;
+    std::function<void(Dialog&, DialogToolkit&)> code;
 
     static UserAction press(int32_t item);
     static UserAction ok() { return press(kADMDefaultItemID); }
@@ -56,19 +56,23 @@ struct UserAction {
     // outside the document's first view is passed on as it is, and the toolkit is told.
     static UserAction drag(int32_t item, ADMPoint viewPoint, uint32_t modifiers = kADMButtonDownModifier);
     static UserAction move(int32_t dx, int32_t dy);
-    // Presses the page button captioned with the name: the picture push button just above the static text
-    // that reads the name (matched as matchName() does).
+    // Presses the page button captioned with the name (its caption as captionOf() reads it, matched as
+    // matchName() does).
     static UserAction page(std::string name);
     // Takes one throw of a sheet of throws: the host's random numbers start again from the seed (a
     // scripted series of numbers ends there), then the user presses "Tumble". From the same settings, the
     // same seed gives the same throw, so a script that holds the line remakes the throw that was taken.
-    static UserAction throwWithSeed(uint64_t seed);
+    // The button pressed is `button`, or when that is 0 the toolkit's throw button (DialogToolkit::throwWith):
+    // a script line names no button.
+    static UserAction throwWithSeed(uint64_t seed, int32_t button = 0);
     // Scrolls the document's first view, as a person does in the host's window while the dialog is open:
     // its centre becomes that artwork point. Nothing is sent to the plug-in; the drag buttons read their
     // points through the moved view from then on.
     static UserAction pan(float h, float v);
     // Runs test or program code while the dialog is open (a look at the dialog, a picture of it).
     static UserAction run(std::function<void(Dialog&)> code);
+    // The same, for code that performs further actions itself (a person who looks before acting).
+    static UserAction runWithToolkit(std::function<void(Dialog&, DialogToolkit&)> code);
 
     std::string describe() const;
     // Reads one script line; throws HostError naming the line when it cannot.

@@ -40,24 +40,14 @@ void extend(std::optional<Bounds>& b, AIRealPoint p) {
 
 }  // namespace
 
-Document::Document() : Document(Blank{}) {
-    buildSample();
-    snapshot_ = contents_;
-}
-
-Document::Document(Blank) {
+Document::Document() {
     addView(800, 600, 1.0f, {250.0f, 250.0f});
     AIPathStyle style = fillStyle(gray(0.0f));
     style.fillPaint = kASFalse;
     style.strokePaint = kASTrue;
     style.stroke = strokeStyle(gray(1.0f), 1.0f);
     contents_.currentPathStyle = style;
-}
-
-Document Document::blank() {
-    Document document{Blank{}};
-    document.snapshot_ = document.contents_;
-    return document;
+    snapshot_ = contents_;
 }
 
 void Document::beginMessage() {

@@ -142,12 +142,11 @@ struct Dictionary {
 // (all taken back by undo), plus what lives beside the document and is not undone: views, the redraw
 // count, and the parsers, paint fields and dictionaries the plug-in is working with.
 //
-// Default-constructed it is the built-in sample document. The methods here do no checking of their own
-// beyond staying safe; the suites check every handle before they call them.
+// Default-constructed it is blank; sampleDocument() makes the built-in sample. The methods here do no checking
+// of their own beyond staying safe; the suites check every handle before they call them.
 class Document {
   public:
-    Document();               // the built-in sample document
-    static Document blank();  // no art, swatches, spot colours or named styles; one view
+    Document();  // no art, swatches, spot colours or named styles; one view
 
     // Undo: `beginMessage` is called when an outermost message begins; `undoChanges` returns the contents
     // to that state (the state at construction before any message).
@@ -255,8 +254,7 @@ class Document {
     static AIStrokeStyle strokeStyle(AIColor color, float width);
 
   private:
-    struct Blank {};
-    explicit Document(Blank);
+    friend Document sampleDocument();
 
     struct Contents {
         // Shared with the undo state until changed: an art is copied only when it is changed, not every
@@ -273,6 +271,8 @@ class Document {
         AIPathStyle currentPathStyle{};
     };
 
+    // Ids start far from small numbers and step by 16, so that a handle made of one looks like an aligned
+    // address and never like a count, an index or a neighbour's handle off by one.
     ObjectId nextId() { return nextId_ += 16; }
     void putArt(Art art);
     ObjectId addShape(std::vector<PathSegment> segments, bool reversed);
@@ -292,5 +292,8 @@ class Document {
     std::unordered_map<ObjectId, Dictionary> dictionaries_;
     std::map<std::string, ObjectId> keys_;
 };
+
+// The built-in sample document: six pattern swatches in every colour kind a swatch can hold.
+Document sampleDocument();
 
 }  // namespace simhost

@@ -44,6 +44,13 @@ std::vector<PathSegment> star(float cx, float cy, int points, float outer, float
 
 }  // namespace
 
+Document sampleDocument() {
+    Document document;
+    document.buildSample();
+    document.snapshot_ = document.contents_;
+    return document;
+}
+
 void Document::buildSample() {
     auto path = [&](std::vector<PathSegment> segments, AIColor fill) {
         return addPath(std::move(segments), fillStyle(fill));

@@ -1,5 +1,6 @@
 #include "dialog_state.hpp"
 
+#include "dialog/captions.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "render/render.hpp"
@@ -28,7 +29,7 @@ const char* kindName(ItemKind kind) {
     return "static";
 }
 
-nlohmann::json itemState(const Item& item) {
+nlohmann::json itemState(const Dialog& dialog, const Item& item) {
     nlohmann::json out{
         {"id", item.id()},
         {"kind", kindName(item.kind())},
@@ -36,6 +37,8 @@ nlohmann::json itemState(const Item& item) {
         {"visible", item.visible},
         {"enabled", item.enabled},
         {"text", item.displayText()},
+        // What a person reads as the item's name; the page names its controls by it.
+        {"caption", captionOf(dialog, item)},
         {"bold", item.font == kADMBoldDialogFont || item.font == kADMBoldPaletteFont},
         {"italic", item.font == kADMItalicDialogFont || item.font == kADMItalicPaletteFont},
     };
@@ -73,7 +76,7 @@ nlohmann::json itemState(const Item& item) {
 nlohmann::json dialogState(const Dialog& dialog) {
     nlohmann::json items = nlohmann::json::array();
     for (const auto& item : dialog.items())
-        items.push_back(itemState(*item));
+        items.push_back(itemState(dialog, *item));
     const ADMRect bounds = dialog.bounds();
     return {
         {"name", dialog.name()},

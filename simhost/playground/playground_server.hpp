@@ -16,6 +16,8 @@
 //                                         refusal when the user cannot do it (a hidden item, say)
 //   POST   /api/sessions/ID/alive         the page is still open: {"phase", "message"}; a session that
 //                                         no request has named for a while is taken to be abandoned
+//   POST   /api/sessions/ID/sheet         a sheet of throws from the current settings, {"count": N} with N
+//                                         from 1 to 24 (12 without a body): each throw's seed and picture
 //   DELETE /api/sessions/ID               ends the session (its dialog is cancelled)
 //   GET    /api/sessions/ID/result.svg    after OK: the design as SVG, PNG or the JSON report
 //          (also result.png, result.json)

@@ -23,11 +23,13 @@
 #include <string>
 #include <string_view>
 
+#include "product/settings_dialog.hpp"
+
 namespace simhost::playground {
 
 inline constexpr std::string_view kLookCommand = "look";
 inline constexpr int kMostThrowsOnASheet = 24;
-inline constexpr const char* kSettingsDialogName = "Vrom_Tesselwright";
+using product::kSettingsDialogName;
 
 // N of a "sheet N" line; nothing for any other line, or a count outside 1 to kMostThrowsOnASheet.
 std::optional<int> sheetCommandCount(std::string_view line);

@@ -10,11 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
 #include "dialog_state.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
 #include "report/run_report.hpp"
 #include "session_protocol.hpp"
@@ -51,6 +52,7 @@ std::string failuresText(const Host& host) {
 
 int runSessionWorker(const WorkerOptions& options, std::istream& in, std::ostream& out) {
     Host host;
+    host.dialogs().throwWith(product::kTumbleButton);
     host.random().reseed(options.seed);
     try {
         if (options.loadDocument)

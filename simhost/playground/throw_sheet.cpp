@@ -8,27 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "dialog/user.hpp"
 #include "explore/throws.hpp"
+#include "host/host.hpp"
 #include "process/child_process.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
-#include "report/parameter_record.hpp"
 #include "session_protocol.hpp"
 
 namespace simhost::playground {
 
 namespace {
 
-constexpr int32_t kPreviewBox = 3;
+using product::kPreviewBox;
 
 // The copy's whole work: the throw, the preview, one line of JSON, and out.
 int takeThrowInCopy(Dialog& dialog, DialogToolkit& toolkit, Host& host, std::uint64_t seed, int size) {
     nlohmann::json answer;
     int code = 0;
     try {
-        UserAction::throwWithSeed(seed).perform(dialog, toolkit);
+        UserAction::throwWithSeed(seed, product::kTumbleButton).perform(dialog, toolkit);
         const Item* preview = dialog.item(kPreviewBox);
         if (preview != nullptr && !preview->booleanValue())
             UserAction::tick(kPreviewBox).perform(dialog, toolkit);

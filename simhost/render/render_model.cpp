@@ -70,83 +70,24 @@ std::vector<std::uint8_t> renderPng(const Document& document, const RenderOption
 
 namespace simhost::render::detail {
 
-Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
-            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
-}
-
-std::optional<Affine> Affine::inverse() const {
-    double det = determinant();
-    if (!std::isfinite(det) || std::abs(det) < 1e-12)
-        return std::nullopt;
-    Affine r{d / det, -b / det, -c / det, a / det, 0, 0};
-    r.tx = -(r.a * tx + r.c * ty);
-    r.ty = -(r.b * tx + r.d * ty);
-    if (!r.finite())
-        return std::nullopt;
-    return r;
-}
-
-bool Affine::finite() const {
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
-           std::isfinite(ty);
-}
-
 namespace {
-double radians(double degrees) {
-    return degrees * std::numbers::pi / 180.0;
-}
+using geometry::radians;
 double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 }  // namespace
 
-Affine Affine::rotate(double degrees) {
-    double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
-    return {c, s, -s, c, 0, 0};
-}
-
 std::optional<Rgb> solidColor(const Document& document, const AIColor& color) {
-    Rgb rgb;
-    switch (color.kind) {
-        case kGrayColor: {
-            double v = 1.0 - clamp01(color.c.g.gray);
-            rgb = {v, v, v};
-            if (!std::isfinite(color.c.g.gray))
-                return std::nullopt;
-            break;
-        }
-        case kThreeColor: {
-            const auto& c = color.c.rgb;
-            if (!std::isfinite(c.red) || !std::isfinite(c.green) || !std::isfinite(c.blue))
-                return std::nullopt;
-            rgb = {clamp01(c.red), clamp01(c.green), clamp01(c.blue)};
-            break;
-        }
-        case kFourColor: {
-            const auto& c = color.c.f;
-            if (!std::isfinite(c.cyan) || !std::isfinite(c.magenta) || !std::isfinite(c.yellow) ||
-                !std::isfinite(c.black))
-                return std::nullopt;
-            double k = 1.0 - clamp01(c.black);
-            rgb = {(1.0 - clamp01(c.cyan)) * k, (1.0 - clamp01(c.magenta)) * k, (1.0 - clamp01(c.yellow)) * k};
-            break;
-        }
-        case kCustomColor: {
-            const CustomColor* custom = document.customColor(idOf(color.c.c.color));
-            if (custom == nullptr || custom->base.kind == kCustomColor || !std::isfinite(color.c.c.tint))
-                return std::nullopt;
-            auto base = solidColor(document, custom->base);
-            if (!base)
-                return std::nullopt;
-            double t = clamp01(color.c.c.tint);
-            rgb = {1.0 + t * (base->r - 1.0), 1.0 + t * (base->g - 1.0), 1.0 + t * (base->b - 1.0)};
-            break;
-        }
-        default:
-            return std::nullopt;
-    }
-    return rgb;
+    if (color.kind != kCustomColor)
+        return geometry::processColour(color);
+    const CustomColor* custom = document.customColor(idOf(color.c.c.color));
+    if (custom == nullptr || custom->base.kind == kCustomColor || !std::isfinite(color.c.c.tint))
+        return std::nullopt;
+    auto base = solidColor(document, custom->base);
+    if (!base)
+        return std::nullopt;
+    double t = clamp01(color.c.c.tint);
+    return Rgb{1.0 + t * (base->r - 1.0), 1.0 + t * (base->g - 1.0), 1.0 + t * (base->b - 1.0)};
 }
 
 std::optional<Affine> patternMatrix(const AIPatternStyle& p) {

@@ -36,12 +36,7 @@ std::string num(double v) {
     return s;
 }
 
-std::string hex(const detail::Rgb& c) {
-    char buffer[8];
-    auto byte = [](double v) { return static_cast<unsigned>(std::lround(v * 255.0)); };
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
-    return buffer;
-}
+using geometry::hexColour;
 
 std::string matrix(const Affine& m) {
     return "matrix(" + num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.tx) + " " +
@@ -296,7 +291,7 @@ class SvgWriter {
             if (!c)
                 continue;
             defs_ += "<stop offset=\"" + num(std::clamp(static_cast<double>(stop.offset), 0.0, 1.0)) +
-                     "\" stop-color=\"" + hex(c->rgb) + "\"" + opacityAttribute("stop-opacity", c->opacity);
+                     "\" stop-color=\"" + hexColour(c->rgb) + "\"" + opacityAttribute("stop-opacity", c->opacity);
             std::string exact = exactColour(stop.color);
             if (!exact.empty())
                 defs_ += " data-colour=\"" + exact + "\"";
@@ -319,7 +314,7 @@ class SvgWriter {
         auto rgb = detail::solidColor(doc_, color);
         if (!rgb)
             return {};
-        std::string out = " " + std::string(attribute) + "=\"" + hex(*rgb) + "\"";
+        std::string out = " " + std::string(attribute) + "=\"" + hexColour(*rgb) + "\"";
         std::string exact = exactColour(color);
         if (!exact.empty() && std::string_view(attribute) == "fill")
             out += " data-colour=\"" + exact + "\"";

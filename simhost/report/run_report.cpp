@@ -2,11 +2,11 @@
 
 #include <cctype>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
+#include "product/parameter_record.hpp"
 #include "report/document_json.hpp"
-#include "report/parameter_record.hpp"
 
 namespace simhost {
 

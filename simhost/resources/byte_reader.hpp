@@ -19,7 +19,6 @@ class ByteReader {
     size_t position() const { return position_; }
     size_t size() const { return bytes_.size(); }
     size_t remaining() const { return bytes_.size() - position_; }
-    bool atEnd() const { return position_ >= bytes_.size(); }
     const std::string& what() const { return what_; }
 
     void seek(size_t position) {

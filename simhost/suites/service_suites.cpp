@@ -1,5 +1,5 @@
-// Host services that are not about the document: memory handles, number text, menus, filters and the
-// toolkit's basic operations (string lists and alerts).
+// Host services that are not about the document: memory handles, real math, number text, random numbers,
+// menus and filters.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,14 +7,18 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "core/host.hpp"
+#include "core/host_memory.hpp"
+#include "core/ledger.hpp"
+#include "core/random_source.hpp"
+#include "core/run_record.hpp"
 #include "core/suite_registry.hpp"
-#include "loader/plugin_module.hpp"
+#include "suite_call.hpp"
 #include "suites.hpp"
 
 namespace simhost {
@@ -40,26 +44,18 @@ void toLengthPrefixed(std::string_view text, unsigned char* buffer) {
     std::memcpy(buffer + 1, text.data(), length);
 }
 
-// A plug-in may only pass the reference the host gave it in its messages.
-bool checkPluginRef(Host& host, SPPluginRef plugin, std::string_view operation) {
-    if (plugin == host.pluginRef())
-        return true;
-    host.ledger().violation(std::string(operation) + ": foreign plug-in reference (" + describe(plugin) + ")");
-    return false;
-}
-
 // ---- AI MdMemory Suite --------------------------------------------------------------------------------
 
 AIErr HOSTAPI MdMemoryNewHandle(size_t size, AIMdMemoryHandle* handle) {
-    Host& host = Host::current();
-    if (ASErr fault = host.enter("AIMdMemorySuite.MdMemoryNewHandle", std::to_string(size)))
+    SuiteContext& context = suiteContext();
+    if (ASErr fault = recordCall("AIMdMemorySuite.MdMemoryNewHandle", std::to_string(size)))
         return fault;
     if (handle == nullptr) {
-        host.ledger().violation("AIMdMemorySuite.MdMemoryNewHandle: null address for the handle");
+        context.ledger.violation("AIMdMemorySuite.MdMemoryNewHandle: null address for the handle");
         return kBadParameterErr;
     }
     try {
-        *handle = host.memory().newHandle(size);
+        *handle = context.memory.newHandle(size);
     } catch (const std::bad_alloc&) {
         return kOutOfMemoryErr;
     }
@@ -102,12 +98,12 @@ std::optional<AIReal> parseReal(std::string_view text) {
 }
 
 AIErr HOSTAPI StringToAIReal(const unsigned char* text, AIReal* value) {
-    Host& host = Host::current();
+    SuiteContext& context = suiteContext();
     std::string decoded = fromLengthPrefixed(text);
-    if (ASErr fault = host.enter("AIUserSuite.StringToAIReal", decoded))
+    if (ASErr fault = recordCall("AIUserSuite.StringToAIReal", decoded))
         return fault;
     if (text == nullptr || value == nullptr) {
-        host.ledger().violation("AIUserSuite.StringToAIReal: null text or result");
+        context.ledger.violation("AIUserSuite.StringToAIReal: null text or result");
         return kBadParameterErr;
     }
     auto parsed = parseReal(decoded);
@@ -129,12 +125,12 @@ std::string formatReal(AIReal value, int32_t precision) {
 }
 
 AIErr HOSTAPI AIRealToString(AIReal value, int32_t precision, unsigned char* text) {
-    Host& host = Host::current();
+    SuiteContext& context = suiteContext();
     if (ASErr fault =
-            host.enter("AIUserSuite.AIRealToString", formatReal(value, 6) + ", " + std::to_string(precision)))
+            recordCall("AIUserSuite.AIRealToString", formatReal(value, 6) + ", " + std::to_string(precision)))
         return fault;
     if (text == nullptr) {
-        host.ledger().violation("AIUserSuite.AIRealToString: null text buffer");
+        context.ledger.violation("AIUserSuite.AIRealToString: null text buffer");
         return kBadParameterErr;
     }
     toLengthPrefixed(formatReal(value, precision), text);
@@ -154,14 +150,14 @@ Handle makeHandle(std::uintptr_t base, std::size_t index) {
     return reinterpret_cast<Handle>(base + 0x10 * (index + 1));
 }
 
-RegisteredFilter* findFilter(Host& host, AIFilterHandle filter) {
-    auto& filters = host.filters();
+RegisteredFilter* findFilter(SuiteContext& context, AIFilterHandle filter) {
+    auto& filters = context.filters;
     auto it = std::find_if(filters.begin(), filters.end(), [&](const auto& f) { return f.handle == filter; });
     return it == filters.end() ? nullptr : &*it;
 }
 
-RegisteredFilter* findMenuItem(Host& host, AIMenuItemHandle menuItem) {
-    auto& filters = host.filters();
+RegisteredFilter* findMenuItem(SuiteContext& context, AIMenuItemHandle menuItem) {
+    auto& filters = context.filters;
     auto it = std::find_if(filters.begin(), filters.end(), [&](const auto& f) { return f.menuItem == menuItem; });
     return it == filters.end() ? nullptr : &*it;
 }
@@ -169,17 +165,17 @@ RegisteredFilter* findMenuItem(Host& host, AIMenuItemHandle menuItem) {
 AIErr HOSTAPI UpdateMenuItemAutomatically(AIMenuItemHandle menuItem, int32_t action, int32_t ifObjectIsInArtwork,
                                           int32_t ifObjectIsNotInArtwork, int32_t ifIsSelected,
                                           int32_t ifIsNotSelected, int32_t ifIsTrue, int32_t ifIsNotTrue) {
-    Host& host = Host::current();
+    SuiteContext& context = suiteContext();
     std::ostringstream arguments;
     arguments << describe(menuItem) << ", " << action << ", " << ifObjectIsInArtwork << ", "
               << ifObjectIsNotInArtwork << ", " << ifIsSelected << ", " << ifIsNotSelected << ", " << ifIsTrue
               << ", " << ifIsNotTrue;
-    if (ASErr fault = host.enter("AIMenuSuite.UpdateMenuItemAutomatically", arguments.str()))
+    if (ASErr fault = recordCall("AIMenuSuite.UpdateMenuItemAutomatically", arguments.str()))
         return fault;
-    RegisteredFilter* filter = findMenuItem(host, menuItem);
+    RegisteredFilter* filter = findMenuItem(context, menuItem);
     if (filter == nullptr) {
-        host.ledger().violation("AIMenuSuite.UpdateMenuItemAutomatically: unknown menu item (" +
-                                describe(menuItem) + ")");
+        context.ledger.violation("AIMenuSuite.UpdateMenuItemAutomatically: unknown menu item (" +
+                                 describe(menuItem) + ")");
         return kBadParameterErr;
     }
     filter->autoEnabled = action == kAutoEnableMenuItemAction;
@@ -190,42 +186,42 @@ constexpr AIMenuSuite kMenuSuite = {UpdateMenuItemAutomatically};
 
 AIErr HOSTAPI AddFilter(SPPluginRef self, const char* name, PlatformAddFilterData* data, int32_t options,
                         AIFilterHandle* filter) {
-    Host& host = Host::current();
+    SuiteContext& context = suiteContext();
     std::string category = data ? fromLengthPrefixed(data->category) : std::string();
     std::string title = data ? fromLengthPrefixed(data->title) : std::string();
-    if (ASErr fault = host.enter("AIFilterSuite.AddFilter", std::string(name ? name : "(null)") + ", " + category +
+    if (ASErr fault = recordCall("AIFilterSuite.AddFilter", std::string(name ? name : "(null)") + ", " + category +
                                                                 ", " + title + ", " + std::to_string(options)))
         return fault;
-    if (!checkPluginRef(host, self, "AIFilterSuite.AddFilter"))
+    if (!checkPluginRef(self, "AIFilterSuite.AddFilter"))
         return kBadParameterErr;
     if (name == nullptr || data == nullptr || data->category == nullptr || data->title == nullptr ||
         filter == nullptr) {
-        host.ledger().violation("AIFilterSuite.AddFilter: null name, registration data or handle address");
+        context.ledger.violation("AIFilterSuite.AddFilter: null name, registration data or handle address");
         return kBadParameterErr;
     }
-    const std::size_t index = host.filters().size();
+    const std::size_t index = context.filters.size();
     RegisteredFilter registered;
     registered.name = name;
     registered.category = std::move(category);
     registered.title = std::move(title);
     registered.handle = makeHandle<AIFilterHandle>(kFilterHandleBase, index);
     registered.menuItem = makeHandle<AIMenuItemHandle>(kMenuItemHandleBase, index);
-    host.filters().push_back(std::move(registered));
-    *filter = host.filters().back().handle;
+    context.filters.push_back(std::move(registered));
+    *filter = context.filters.back().handle;
     return kNoErr;
 }
 
 AIErr HOSTAPI GetFilterMenuItem(AIFilterHandle filter, AIMenuItemHandle* menuItem) {
-    Host& host = Host::current();
-    if (ASErr fault = host.enter("AIFilterSuite.GetFilterMenuItem", describe(filter)))
+    SuiteContext& context = suiteContext();
+    if (ASErr fault = recordCall("AIFilterSuite.GetFilterMenuItem", describe(filter)))
         return fault;
-    RegisteredFilter* registered = findFilter(host, filter);
+    RegisteredFilter* registered = findFilter(context, filter);
     if (registered == nullptr) {
-        host.ledger().violation("AIFilterSuite.GetFilterMenuItem: unknown filter (" + describe(filter) + ")");
+        context.ledger.violation("AIFilterSuite.GetFilterMenuItem: unknown filter (" + describe(filter) + ")");
         return kBadParameterErr;
     }
     if (menuItem == nullptr) {
-        host.ledger().violation("AIFilterSuite.GetFilterMenuItem: null address for the menu item");
+        context.ledger.violation("AIFilterSuite.GetFilterMenuItem: null address for the menu item");
         return kBadParameterErr;
     }
     *menuItem = registered->menuItem;
@@ -234,45 +230,53 @@ AIErr HOSTAPI GetFilterMenuItem(AIFilterHandle filter, AIMenuItemHandle* menuIte
 
 constexpr AIFilterSuite kFilterSuite = {AddFilter, GetFilterMenuItem};
 
-// ---- ADM Basic Suite ----------------------------------------------------------------------------------
+// ---- AI Real Math Suite ------------------------------------------------------------------------------
 
-// Tests vary the string lists through the overrides; everything else comes from the plug-in's resources.
-std::string indexString(Host& host, int32_t listID, int32_t index) {
-    const int32_t id = listID + index;
-    if (auto it = host.stringOverrides().find(id); it != host.stringOverrides().end())
-        return it->second;
-    if (!host.pluginLoaded())
-        return {};
-    return host.plugin().resources().indexString(listID, index);
-}
-
-ASErr HOSTAPI GetIndexString(SPPluginRef plugin, int32_t listID, int32_t index, char* buffer, int32_t maxLength) {
-    Host& host = Host::current();
-    if (ASErr fault =
-            host.enter("ADMBasicSuite.GetIndexString",
-                       std::to_string(listID) + ", " + std::to_string(index) + ", " + std::to_string(maxLength)))
-        return fault;
-    if (!checkPluginRef(host, plugin, "ADMBasicSuite.GetIndexString"))
-        return kBadParameterErr;
-    if (buffer == nullptr || maxLength < 0) {
-        host.ledger().violation("ADMBasicSuite.GetIndexString: null buffer or negative length");
-        return kBadParameterErr;
+void HOSTAPI AIRealMatrixSetIdentity(AIRealMatrix* matrix) {
+    recordCall("AIRealMathSuite.AIRealMatrixSetIdentity", journalText(matrix));
+    if (matrix == nullptr) {
+        refuseArgument("AIRealMathSuite.AIRealMatrixSetIdentity", "null matrix");
+        return;
     }
-    const std::string text = indexString(host, listID, index);
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxLength));
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return kNoErr;
+    *matrix = {1, 0, 0, 1, 0, 0};
 }
 
-void HOSTAPI MessageAlert(const char* text) {
-    Host& host = Host::current();
-    std::string shown = text ? text : "";
-    host.enter("ADMBasicSuite.MessageAlert", shown);
-    host.show(ShownDialog{"alert", 0, {shown}, kADMDefaultItemID});
+AIReal HOSTAPI AIRealPointAngle(const AIRealPoint* p1, const AIRealPoint* p2) {
+    recordCall("AIRealMathSuite.AIRealPointAngle",
+               p1 && p2 ? journalArgs("(" + journalText(p1->h) + ", " + journalText(p1->v) + ")",
+                                      "(" + journalText(p2->h) + ", " + journalText(p2->v) + ")")
+                        : journalArgs(journalText(p1), journalText(p2)));
+    if (p1 == nullptr || p2 == nullptr) {
+        refuseArgument("AIRealMathSuite.AIRealPointAngle", "null point");
+        return 0.0f;
+    }
+    return static_cast<AIReal>(std::atan2(static_cast<double>(p1->v) - p2->v, static_cast<double>(p1->h) - p2->h));
 }
 
-constexpr ADMBasicSuite kToolkitBasicSuite = {GetIndexString, MessageAlert};
+AIReal HOSTAPI RadianToDegree(AIReal radians) {
+    recordCall("AIRealMathSuite.RadianToDegree", journalText(radians));
+    return static_cast<AIReal>(radians * 180.0 / std::numbers::pi);
+}
+
+const AIRealMathSuite kRealMath = {AIRealMatrixSetIdentity, AIRealPointAngle, RadianToDegree};
+
+// ---- AI Random Suite ---------------------------------------------------------------------------------
+
+AIReal HOSTAPI FloatRnd() {
+    SuiteContext& context = suiteContext();
+    recordCall("AIRandomSuite.FloatRnd");
+    if (auto value = context.random.next())
+        return *value;
+    std::string message = "the scripted random numbers ran out after " + std::to_string(context.random.drawn()) +
+                          (context.random.drawn() == 1 ? " value" : " values");
+    // Reported once: every later draw of the same run fails for the same reason.
+    const std::vector<std::string>& failures = context.record.failures();
+    if (failures.empty() || failures.back() != message)
+        context.record.fail(message);
+    return 0.0f;
+}
+
+const AIRandomSuite kRandom = {FloatRnd};
 
 }  // namespace
 
@@ -281,7 +285,8 @@ void registerServiceSuites(SuiteRegistry& registry) {
     registry.add(kAIUserSuite, kAIUserSuiteVersion, &kUserSuite);
     registry.add(kAIMenuSuite, kAIMenuSuiteVersion, &kMenuSuite);
     registry.add(kAIFilterSuite, kAIFilterSuiteVersion, &kFilterSuite);
-    registry.add(kADMBasicSuite, kADMBasicSuiteVersion, &kToolkitBasicSuite);
+    registry.add(kAIRealMathSuite, kAIRealMathSuiteVersion, &kRealMath);
+    registry.add(kAIRandomSuite, kAIRandomSuiteVersion, &kRandom);
 }
 
 }  // namespace simhost

@@ -9,10 +9,13 @@ class SuiteRegistry;
 // The SP Basic Suite handed to the plug-in in every message.
 const SPBasicSuite* basicSuite();
 
-// Each group adds its suites to the registry.
-void registerArchitectureSuites(SuiteRegistry& registry);  // SP Blocks, SP Access
-void registerServiceSuites(SuiteRegistry& registry);       // MdMemory, User, Menu, Filter, ADM Basic
-void registerDocumentSuites(SuiteRegistry& registry);      // Real Math, Random and every document suite
-void registerToolkitSuites(SuiteRegistry& registry);  // ADM Dialog, Item, Icon, Notifier, List, Entry, Tracker
+// Each adapter adds the suites of its hostapi header to the registry.
+void registerSpSuites(SuiteRegistry& registry);  // sp_suites.h: SP Blocks, SP Access
+void registerServiceSuites(
+    SuiteRegistry& registry);  // ai_services.h: MdMemory, Real Math, User, Random, Menu, Filter
+void registerDocumentSuites(
+    SuiteRegistry& registry);  // ai_document.h: art, document, views, undo, shapes, paths, patterns, symbols
+void registerStyleSuites(SuiteRegistry& registry);  // ai_style.h: dictionary, blend style, art style, parser
+void registerAdmSuites(SuiteRegistry& registry);    // adm_suites.h: the dialog toolkit
 
 }  // namespace simhost

@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "core/host_error.hpp"
+#include "core/text.hpp"
 #include "svg_syntax.hpp"
 
 #ifdef SIMHOST_HAVE_PUGIXML

@@ -22,7 +22,7 @@ struct ReadOptions {
 };
 
 struct ReadResult {
-    Document document = Document::blank();
+    Document document;
     std::vector<std::string> warnings;  // one sentence per kind of thing left out, with its count
 };
 

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <numbers>
 
+#include "core/text.hpp"
+#include "geometry/colour.hpp"
+
 namespace simhost::svg {
 
 namespace {
@@ -15,19 +18,11 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+// SVG's white space, which takes the form feed too.
+constexpr std::string_view kSvgSpace = " \t\n\r\f";
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
+std::string_view trim(std::string_view s) {
+    return trimmed(s, kSvgSpace);
 }
 
 // Reads a number at `pos` in SVG's grammar (sign, digits, fraction, exponent); advances `pos` past it.
@@ -384,54 +379,9 @@ std::optional<Paint> parseColour(std::string_view text) {
     return std::nullopt;
 }
 
-double radians(double degrees) {
-    return degrees * std::numbers::pi / 180.0;
-}
+using geometry::radians;
 
 }  // namespace
-
-std::string quotedForMessage(std::string_view text, std::size_t shown) {
-    if (text.size() <= shown + 20)
-        return "\"" + std::string(text) + "\"";
-    std::size_t cut = shown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return "\"" + std::string(text.substr(0, cut)) + "…\" (" + std::to_string(text.size()) + " bytes)";
-}
-
-std::string validUtf8(std::string_view text) {
-    static const std::string kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
-    while (i < text.size()) {
-        unsigned c = byte(i);
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-        if (c < 0x80)
-            length = c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            length = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-        bool valid = length > 0;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            unsigned next = byte(i + k);
-            valid = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += kReplacement;
-            ++i;
-        }
-    }
-    return out;
-}
 
 std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
@@ -572,33 +522,6 @@ std::optional<Paint> parsePaint(std::string_view text) {
     return parseColour(text);
 }
 
-std::string hexColour(const AIColor& color) {
-    double r = 0, g = 0, b = 0;
-    auto clamp01 = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    switch (color.kind) {
-        case kGrayColor:
-            r = g = b = 1.0 - clamp01(color.c.g.gray);
-            break;
-        case kThreeColor:
-            r = clamp01(color.c.rgb.red), g = clamp01(color.c.rgb.green), b = clamp01(color.c.rgb.blue);
-            break;
-        case kFourColor: {
-            // As the renderers show four-colour: each channel of light times what black leaves.
-            double k = 1.0 - clamp01(color.c.f.black);
-            r = (1.0 - clamp01(color.c.f.cyan)) * k;
-            g = (1.0 - clamp01(color.c.f.magenta)) * k;
-            b = (1.0 - clamp01(color.c.f.yellow)) * k;
-            break;
-        }
-        default:
-            return "none";
-    }
-    char buffer[8];
-    auto byte = [](double v) { return static_cast<unsigned>(std::lround(v * 255.0)); };
-    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", byte(r), byte(g), byte(b));
-    return buffer;
-}
-
 std::optional<AIColor> applyColourMarker(std::string_view marker, const AIColor& fill) {
     marker = trim(marker);
     std::size_t space = marker.find_first_of(" \t");
@@ -639,7 +562,7 @@ std::optional<AIColor> applyColourMarker(std::string_view marker, const AIColor&
     } else {
         return std::nullopt;
     }
-    if (hexColour(c) != hexColour(fill))
+    if (geometry::hexColour(c) != geometry::hexColour(fill))
         return std::nullopt;
     return c;
 }

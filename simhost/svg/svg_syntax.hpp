@@ -10,21 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/affine.hpp"
 #include "hostapi/types.h"
-#include "render/render_model.hpp"
 
 namespace simhost::svg {
 
-using Affine = render::detail::Affine;
-
-// Text of the file as a sentence quotes it: a long text shows only its beginning and its length, so that a
-// 40 MB attribute does not land whole on the terminal. The cut never splits a character.
-std::string quotedForMessage(std::string_view text, std::size_t shown = 60);
-
-// The text as valid UTF-8 that XML can carry: every byte that starts no valid sequence, every encoded
-// surrogate (which "&#xD800;" decodes to) and every control character but tab, line feed and carriage return
-// becomes U+FFFD. Names must be such text: reports, pictures and the dialog all show them.
-std::string validUtf8(std::string_view text);
+using geometry::Affine;
 
 // A number as SVG writes it ("-1.5e2", ".5"), the whole text and nothing else around it but spaces.
 std::optional<double> parseNumber(std::string_view text);
@@ -58,9 +49,6 @@ std::optional<Paint> parsePaint(std::string_view text);
 // against the colour it sits beside: an editor that changed the fill but kept the marker must not have its
 // change undone, so the marker counts only where its colour shows as the fill's colour.
 std::optional<AIColor> applyColourMarker(std::string_view marker, const AIColor& fill);
-
-// The 8-bit screen colour of a solid colour (gray, RGB, CMYK), as the renderers show it: "#rrggbb".
-std::string hexColour(const AIColor& color);
 
 // "fill: red; stroke-width: 2" as (name, value) pairs, names lower-case, values trimmed; comments dropped.
 std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view text);

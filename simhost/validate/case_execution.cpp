@@ -11,15 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "checks.hpp"
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "core/sanitizers.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "flows.hpp"
+#include "host/host.hpp"
 #include "hostile_records.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 #include "report/document_json.hpp"
-#include "report/parameter_record.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,7 +34,7 @@ namespace simhost::validate {
 
 namespace {
 
-constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
+using product::kSettingsDialogName;
 constexpr const char* kErrorDialog = "Error Dialog";
 
 using Clock = std::chrono::steady_clock;
@@ -212,7 +213,7 @@ class CaseRun {
     std::vector<UserAction> withNestedMessages(std::vector<UserAction> actions) {
         for (auto& action : actions)
             if (action.kind == UserAction::Kind::Run && !action.code)
-                action.code = [this](Dialog&) {
+                action.code = [this](Dialog&, DialogToolkit&) {
                     send(
                         Step::Kind::About, [this] { return host_.about(); }, true);
                     sendGetParameters(true);
@@ -253,13 +254,13 @@ class CaseRun {
         request.nested = nested;
         request.result = sendFilterMessage(Step::Kind::GetParameters, nested);
         const auto& entries = host_.journal().entries();
-        const std::string settings = std::string("\"") + kSettingsDialog + "\"";
+        const std::string settings = std::string("\"") + kSettingsDialogName + "\"";
         for (std::size_t i = journalAt; i < entries.size(); ++i)
             request.dialogAsked = request.dialogAsked || (entries[i].operation == "ADMDialogSuite.Modal" &&
                                                           entries[i].arguments.starts_with(settings));
         // A nested dialog closes before the one it was opened from: the last one shown is this call's own.
         for (std::size_t i = shownAt; i < host_.shown().size(); ++i)
-            if (host_.shown()[i].name == kSettingsDialog)
+            if (host_.shown()[i].name == kSettingsDialogName)
                 request.dialogClosedWith = host_.shown()[i].result;
         AIMdMemoryHandle record = host_.parameters();
         request.recordMissing = record == nullptr;
@@ -274,11 +275,11 @@ class CaseRun {
     ASErr getParameters(const std::vector<UserAction>& actions) {
         nlohmann::json before = snapshot();
         const std::vector<uint32_t> recordBefore = recordWords();
-        host_.dialogs().script(kSettingsDialog, withNestedMessages(actions));
+        host_.dialogs().script(kSettingsDialogName, withNestedMessages(actions));
         const std::size_t artBefore = host_.document().topLevelArt().size();
         ASErr result = sendGetParameters(false);
         // A dialog the host could not open leaves its user's actions unused; they are not the next dialog's.
-        host_.dialogs().discardScripts(kSettingsDialog);
+        host_.dialogs().discardScripts(kSettingsDialogName);
         // With Preview ticked the dialog shows its result in the document, and OK leaves it there for Go.
         const std::vector<uint32_t> record = recordWords();
         const std::size_t art = host_.document().topLevelArt().size() - artBefore;
@@ -463,11 +464,11 @@ class CaseRun {
         using A = UserAction;
         return {A::tick(3, true),
                 A::choose(95, "Color mix"),
-                A::press(81),
+                A::press(product::kTumbleButton),
                 A::page("Size"),
                 A::type(39, "3"),
                 A::page("Front"),
-                A::drag(164, {300, 200}),
+                A::drag(product::kFrontRotateDrag, {300, 200}),
                 A::page("Tweak"),
                 A::chooseIndex(90, 2),
                 A::move(4, -3),

@@ -9,10 +9,11 @@
 #include <sstream>
 #include <thread>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
+#include "core/journal.hpp"
 #include "core/sanitizers.hpp"
 #include "process/child_process.hpp"
+#include "suites/suite_context.hpp"
 
 #include <csignal>
 #ifdef _WIN32
@@ -29,8 +30,8 @@ namespace {
 // A plain crash says nothing of where it happened; the journal's last entry says which host call the
 // plug-in made last. (Sanitizer builds print their own report with a stack.)
 void sayLastHostCall(int signal) {
-    if (Host::exists()) {
-        const auto& entries = Host::current().journal().entries();
+    if (hasSuiteContext()) {
+        const auto& entries = suiteContext().journal.entries();
         const char* intro = "last host call before the crash: ";
         ssize_t ignored = write(2, intro, std::strlen(intro));
         if (!entries.empty())

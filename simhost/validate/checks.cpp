@@ -7,7 +7,8 @@
 #include "case.hpp"
 #include "core/ledger.hpp"
 #include "hostile_records.hpp"
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace simhost::validate {
 
@@ -27,7 +28,7 @@ std::string pluralTimes(std::size_t n) {
     return n == 1 ? "once" : std::to_string(n) + " times";
 }
 
-constexpr int32_t kOkItem = 1;
+using product::kOkButton;
 constexpr std::size_t kRecordBytes = kParameterWords * 4;
 
 // The values a new record is given; the words not listed keep what the host's new handle holds.
@@ -139,7 +140,7 @@ std::vector<std::string> checkParametersPromise(const ParametersRequest& request
             faults.push_back(what +
                              " answered 0 though the host could not open the settings dialog: a failure "
                              "reported as success");
-        else if (*request.dialogClosedWith != kOkItem)
+        else if (*request.dialogClosedWith != kOkButton)
             faults.push_back(what + " answered 0 though the user closed the settings dialog with item " +
                              std::to_string(*request.dialogClosedWith) + ", not OK");
     }
@@ -148,7 +149,7 @@ std::vector<std::string> checkParametersPromise(const ParametersRequest& request
             faults.push_back(what +
                              " answered STOP (the user cancelled) though no settings dialog was opened: a "
                              "failure passed off as the user's choice and told to no one");
-        else if (request.dialogClosedWith == kOkItem)
+        else if (request.dialogClosedWith == kOkButton)
             faults.push_back(what + " answered STOP though the user closed the settings dialog with OK");
     }
     if (request.recordIsHandle && request.recordBytes != kRecordBytes)
@@ -300,9 +301,8 @@ std::vector<std::string> checkRecordInRange(const void* record, std::size_t patt
         const double value = word.kind == WordKind::Real ? static_cast<double>(real) : integer;
         double minimum = 0, maximum = 1;
         bool ranged = word.kind == WordKind::Boolean;
-        for (const auto& range : controlRanges())
-            if (word.name == range.field)
-                minimum = range.minimum, maximum = range.maximum, ranged = true;
+        if (word.control)
+            minimum = word.control->minimum, maximum = word.control->maximum, ranged = true;
         if (word.name == "frontPatternIndex" || word.name == "behindPatternIndex")
             maximum = patterns == 0 ? 0 : static_cast<double>(patterns - 1);
         // Words the dialog does not show, or keeps for its own use; and list positions, which the plug-in

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
 
 namespace simhost::validate {
@@ -104,10 +103,10 @@ namespace {
 
 // The record decides which items are enabled; a person operates only those.
 UserAction ifOperable(UserAction action) {
-    return A::run([action](Dialog& dialog) {
+    return A::runWithToolkit([action](Dialog& dialog, DialogToolkit& toolkit) {
         const Item* item = dialog.item(action.item);
         if (item != nullptr && item->visible && item->enabled)
-            action.perform(dialog, Host::current().dialogs());
+            action.perform(dialog, toolkit);
     });
 }
 
@@ -140,12 +139,6 @@ std::vector<Step> withReloads(const std::vector<Step>& steps) {
         result.push_back(steps[i]);
     }
     return result;
-}
-
-std::size_t messageCount(const Flow& flow) {
-    return static_cast<std::size_t>(std::count_if(flow.steps.begin(), flow.steps.end(), [](const Step& step) {
-        return step.kind != Step::Kind::StoredRecord;
-    }));
 }
 
 const std::vector<Flow>& standardFlows() {

@@ -51,7 +51,4 @@ std::vector<UserAction> handlerTour();
 // Inserts "Unload"/"Reload" between every two messages of the steps.
 std::vector<Step> withReloads(const std::vector<Step>& steps);
 
-// The messages a flow sends (About and Get Parameters nested in a dialog not counted).
-std::size_t messageCount(const Flow& flow);
-
 }  // namespace simhost::validate

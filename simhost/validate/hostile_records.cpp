@@ -9,7 +9,7 @@
 #include <map>
 #include <random>
 
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
 
 namespace simhost::validate {
 
@@ -25,52 +25,14 @@ uint32_t integerBits(int32_t value) {
 
 }  // namespace
 
-const std::vector<WordRange>& controlRanges() {
-    static const std::vector<WordRange> kRanges = {
-        {"frontPatternIndex", 0, 5},
-        {"behindPatternIndex", 0, 5},
-        {"viewZoom", 1, 500},
-        {"shapeWidth", 0, 4000},
-        {"shapeHeight", 0, 4000},
-        {"shapeX", -5000, 5000},
-        {"shapeY", -5000, 5000},
-        {"frontScaleH", 5, 1000},
-        {"frontScaleV", 5, 1000},
-        {"behindScaleH", 5, 1000},
-        {"behindScaleV", 5, 1000},
-        {"frontRotate", -360, 360},
-        {"behindRotate", -360, 360},
-        {"frontShiftAngle", -360, 360},
-        {"behindShiftAngle", -360, 360},
-        {"frontShiftDistance", -4000, 4000},
-        {"behindShiftDistance", -4000, 4000},
-        {"frontShearAngle", -360, 360},
-        {"behindShearAngle", -360, 360},
-        {"frontShearAxis", -360, 360},
-        {"behindShearAxis", -360, 360},
-        {"frontReflectAngle", -360, 360},
-        {"behindReflectAngle", -4000, 4000},
-        {"repeatCount", 1, 40},
-        {"presetIndex", 0, 9},
-        {"patternBlendMode", 0, 16},
-        {"fillBlendMode", 0, 17},
-        {"transformLinking", 0, 5},
-        {"colorModification", 0, 13},
-        {"baseShape", 0, 10},
-        {"activePage", 1, 5},
-    };
-    return kRanges;
-}
-
 namespace {
 
 // Values just outside a word's range, as the word's kind stores them.
 std::vector<uint32_t> justOutside(std::size_t word) {
     const auto& layout = kParameterRecord[word];
     double minimum = 0, maximum = 1;  // check boxes and the words without a control
-    for (const auto& range : controlRanges())
-        if (layout.name == range.field)
-            minimum = range.minimum, maximum = range.maximum;
+    if (layout.control)
+        minimum = layout.control->minimum, maximum = layout.control->maximum;
     if (layout.kind == WordKind::Real) {
         auto low = static_cast<float>(minimum), high = static_cast<float>(maximum);
         return {realBits(std::nextafter(low, -INFINITY)), realBits(std::nextafter(high, INFINITY)),

@@ -29,15 +29,6 @@ struct HostileWord {
 };
 const std::vector<HostileWord>& hostileWords();
 
-// The range of the control or list that shows a word of the record (pattern indices: the sample
-// document's six swatches), or nothing for a word without one. Check boxes are 0 to 1.
-struct WordRange {
-    const char* field;
-    double minimum;
-    double maximum;
-};
-const std::vector<WordRange>& controlRanges();
-
 // A record's changed words as text, for a failure's sentence: "repeatCount=INT_MIN, frontRotate=NaN".
 std::string describeRecord(const HostileRecord& record);
 

@@ -9,6 +9,7 @@
 #include "dialog/user.hpp"
 #include "document/document.hpp"
 #include "params/filter_parameters.h"
+#include "product/settings_dialog.hpp"
 #include "support/plugin_host.hpp"
 
 namespace dialog_tests {
@@ -16,7 +17,9 @@ namespace dialog_tests {
 using simhost::Dialog;
 using simhost::UserAction;
 
-inline constexpr const char* kDialogName = "Vrom_Tesselwright";
+// The fixture finds the plug-in's dialog by the name the host knows it by, so every test checks that name.
+using simhost::product::kSettingsDialogName;
+inline constexpr const char* kDialogName = kSettingsDialogName;
 
 // The filter started, with its record made once (the first dialog cancelled, so the document is as it was
 // and the record holds its defaults). Tests then change the record or the document and open the dialog.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
 #include "params/filter_parameters.h"
 #include "support/plugin_host.hpp"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <set>
 
-#include "core/host.hpp"
+#include "host/host.hpp"
 #include "playground/dialog_state.hpp"
 #include "playground/session_protocol.hpp"
 
@@ -61,6 +61,10 @@ TEST_F(SessionApiTest, ANewSessionShowsTheFrontPageAndTheDocumentThroughItsView)
     EXPECT_FALSE(item(created, 146)["bold"]);
     EXPECT_TRUE(item(created, 164)["tracked"]) << "a drag button";
     EXPECT_FALSE(item(created, 140)["tracked"]) << "a page button";
+    // The page names its controls by the captions it is given.
+    EXPECT_EQ(item(created, 140)["caption"], "Front") << "a page button, by the text under it";
+    EXPECT_EQ(item(created, 11)["caption"], "Scale(%), second") << "a spin edit, by its row's label";
+    EXPECT_EQ(item(created, 95)["caption"], "") << "the presets popup has no label of its own";
     EXPECT_GE(item(created, 90)["entries"].size(), 16u);
 
     const auto& document = created.body["document"];

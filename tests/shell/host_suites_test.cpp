@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/host.hpp"
+#include "host/host.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
 #include "support/plugin_host.hpp"
 
 namespace shell_tests {

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_renderer.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
 
 namespace {
 

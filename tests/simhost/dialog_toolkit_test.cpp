@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "host/host.hpp"
 #include "resources/resource_set.hpp"
 
 namespace {

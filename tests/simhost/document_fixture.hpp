@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/host.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
 
 namespace document_tests {
 

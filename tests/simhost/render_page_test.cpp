@@ -15,7 +15,7 @@ using simhost::Document;
 namespace render = simhost::render;
 
 Document squareWithField(AIColor color, int32_t mode) {
-    Document doc = Document::blank();
+    Document doc;
     simhost::ObjectId shape = doc.newRectangular(Document::Shape::Rect, 100, 0, 0, 100, false);
     simhost::PaintField field;
     field.color = color;

@@ -92,7 +92,7 @@ TEST(RenderPatternMatrix, FollowsTheNumbers) {
 }
 
 TEST(RenderColours, ConvertEveryKind) {
-    Document doc = Document::blank();
+    Document doc;
     ObjectId spot = doc.addCustomColor("Spot", Document::rgb(0, 0.5f, 1));
     struct Case {
         AIColor color;
@@ -119,7 +119,7 @@ TEST(RenderColours, ConvertEveryKind) {
 
 // A square of 0..40 points filled with a 20-point tile, red on the left half and blue on the right.
 struct SmallDocument {
-    Document doc = Document::blank();
+    Document doc;
     ObjectId pattern = doc.addPattern("Halves", {Document::rgb(1, 0, 0), Document::rgb(0, 0, 1)}, 20);
     ObjectId shape = doc.newRectangular(Document::Shape::Rect, 40, 0, 0, 40, false);
 
@@ -169,7 +169,7 @@ TEST(RenderSvg, NeverWritesNonFiniteNumbers) {
     std::string svg = render::renderSvg(small.doc);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
-    EXPECT_NE(svg.find("<path"), std::string::npos);                          // the stroke still shows
+    EXPECT_NE(svg.find("<path"), std::string::npos);                         // the stroke still shows
     EXPECT_NE(svg.find("matrix(22.5 0 0 22.5 50 950)"), std::string::npos);  // framed by the drawable art
 }
 
@@ -206,7 +206,7 @@ TEST(RenderPng, TilesFollowScaleAndRotation) {
 }
 
 TEST(RenderPng, EncodesAPicture) {
-    Document doc;  // the sample: no art, a blank page
+    Document doc = simhost::sampleDocument();  // no art, a blank page
     auto png = render::renderPng(doc, {64, 48});
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');

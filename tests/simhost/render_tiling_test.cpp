@@ -45,7 +45,7 @@ TEST(RenderPng, SmallTilesRepeatAcrossTheWholePage) {
         {"enlarged", 250, -20},
     };
     for (const StripeCase& c : cases) {
-        Document doc = Document::blank();
+        Document doc;
         simhost::ObjectId pattern = doc.addPattern("Halves", {Document::rgb(1, 0, 0), Document::rgb(0, 0, 1)}, 20);
         simhost::ObjectId shape = doc.newRectangular(Document::Shape::Rect, 400, 0, 0, 400, false);
         simhost::PaintField fill;
@@ -88,7 +88,7 @@ std::uint32_t pixelAt(const render::Image& image, int x, int y) {
 // A square page of `side` points with a shape on it, and a pattern whose 20-point tile has `red` on its left
 // half and nothing on its right.
 struct HalfTilePage {
-    Document doc = Document::blank();
+    Document doc;
     simhost::ObjectId pattern = 0;
     simhost::ObjectId shape = 0;
 
@@ -240,7 +240,7 @@ TEST(RenderPng, PatternFillsBlendInEveryModeAsCairoBlends) {
 // Along the edge of a round shape a multiplied tile covers part of a pixel: the pixel lies between what
 // was beneath and what the tile makes of it.
 TEST(RenderPng, MultipliedTilesBlendInPartlyAlongARoundEdge) {
-    Document doc = Document::blank();
+    Document doc;
     simhost::ObjectId blue = doc.addPattern("Blue", {Document::rgb(0, 0, 1)}, 20);
     simhost::ObjectId square = doc.newRectangular(Document::Shape::Rect, 400, 0, 0, 400, false);
     simhost::PaintField yellow;
@@ -299,7 +299,7 @@ TEST(RenderPng, MultipliedTilesAreMixedBetweenTheirPixelsAtAnyOffset) {
     // lower right.
     const double quarter[4][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}};
     for (const Case& c : cases) {
-        Document doc = Document::blank();
+        Document doc;
         simhost::ObjectId pattern = doc.addPattern(
             "Quarters",
             {Document::rgb(1, 0, 0), Document::rgb(0, 0, 1), Document::rgb(0, 1, 0), Document::rgb(1, 1, 1)}, 20);
@@ -355,7 +355,7 @@ TEST(RenderPng, MultipliedTilesAreMixedBetweenTheirPixelsAtAnyOffset) {
 TEST(RenderPng, AFillReadsItsTileAtItsOwnScaleWhateverOtherFillsOfTheSwatchNeed) {
     for (AIBlendingMode mode : {kAINormalBlendMode, kAIMultiplyBlendMode}) {
         auto picture = [mode](bool stretchedBeside) {
-            Document doc = Document::blank();
+            Document doc;
             // Thin bars at fractions of a pixel: a pixel shows part of a bar, which a raster squeezed along
             // the rows and read at every fourth pixel would show whole or not at all.
             std::vector<simhost::ObjectId> bars;
@@ -400,7 +400,7 @@ TEST(RenderPng, AFillReadsItsTileAtItsOwnScaleWhateverOtherFillsOfTheSwatchNeed)
 // A tile wider than the page but short: the sheet of repeats spans the page's height only. Sizing that
 // sheet once never ended when its single column was the wider side.
 TEST(RenderPng, AWideShortTileIsDrawnAcrossATallPage) {
-    Document doc = Document::blank();
+    Document doc;
     simhost::ObjectId red = doc.addPath({corner(0, 0), corner(300, 0), corner(300, 100), corner(0, 100)},
                                         Document::fillStyle(Document::rgb(1, 0, 0)));
     simhost::ObjectId blue = doc.addPath({corner(300, 0), corner(600, 0), corner(600, 100), corner(300, 100)},
@@ -419,7 +419,7 @@ TEST(RenderPng, AWideShortTileIsDrawnAcrossATallPage) {
 
 // A page whose shape is `size` points square, multiplied by the tile turned by `rotate`, on a 400-point page.
 Document multipliedSquare(float size, float rotate) {
-    Document doc = Document::blank();
+    Document doc;
     simhost::ObjectId pattern =
         doc.addPattern("Halves", {Document::rgb(1, 0.5f, 0), Document::rgb(0, 0.5f, 1)}, 20);
     doc.newRectangular(Document::Shape::Rect, 400, 0, 0, 400, false);  // frames the page
@@ -444,7 +444,7 @@ TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
         for (bool overColour : {false, true})
             for (float rotate : {0.0f, 33.0f, 90.0f})
                 for (std::size_t repeats : {2u, 9u, 40u}) {
-                    Document doc = Document::blank();
+                    Document doc;
                     simhost::ObjectId light =
                         doc.addPath({corner(0, 0), corner(10, 0), corner(10, 20), corner(0, 20)},
                                     Document::fillStyle(Document::rgb(0.97f, 0.9f, 0.8f)));
@@ -499,7 +499,7 @@ TEST(RenderPng, EveryVectorWidthDrawsTheSamePicture) {
     for (Document::Shape kind : {Document::Shape::Rect, Document::Shape::Oval})
         for (bool overColour : {false, true})
             for (float rotate : {0.0f, 33.0f, 90.0f, 200.0f}) {
-                Document doc = Document::blank();
+                Document doc;
                 simhost::ObjectId light = doc.addPath({corner(0, 0), corner(9, 0), corner(9, 20), corner(0, 20)},
                                                       Document::fillStyle(Document::rgb(0.97f, 0.8f, 0.6f)));
                 simhost::ObjectId pattern = doc.addPatternFromArt("Light part", {0, 0, 20, 20}, {light});

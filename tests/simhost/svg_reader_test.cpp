@@ -473,7 +473,7 @@ TEST(SvgRoundTrip, StrokesGradientsAndCompoundPathsComeBack) {
 
 TEST(SvgRoundTrip, TheWrittenDesignReadsBackAsTheSameSwatches) {
     // The built-in sample: gray, RGB, CMYK, a spot colour and a nested group, tiles of two sizes.
-    Document sample;
+    Document sample = simhost::sampleDocument();
     AIColor fill = Document::patternColor(sample.patterns()[2].id);
     fill.c.p.rotate = 30;
     fill.c.p.scale = {150, 80};

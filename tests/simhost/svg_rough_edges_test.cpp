@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/host_error.hpp"
+#include "core/text.hpp"
 #include "document/document.hpp"
 #include "render/render.hpp"
 #include "svg/svg_reader.hpp"
@@ -51,7 +52,7 @@ std::string allWarnings(const svg::ReadResult& result) {
 }
 
 bool validUtf8(const std::string& text) {
-    return svg::validUtf8(text) == text;
+    return simhost::validUtf8(text) == text;
 }
 
 TEST(SvgRoughEdges, NamesAreValidTextWhateverBytesTheFileHolds) {
@@ -264,7 +265,7 @@ TEST(SvgRoughEdges, TheWrittenDesignReadsBackWhateverItsNamesAndTileSizes) {
         {"a tile of odd size", "odd", 33.333332f},
     };
     for (const Case& c : cases) {
-        Document document = Document::blank();
+        Document document;
         simhost::ObjectId swatch = document.addPattern(c.name, {Document::rgb(1, 0, 0)}, c.tileSize);
         for (int i = 0; i < 20; ++i) {
             simhost::ObjectId shape =

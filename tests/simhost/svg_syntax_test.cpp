@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/colour.hpp"
 #include "svg/svg_syntax.hpp"
 
 namespace {
@@ -148,7 +149,7 @@ TEST(SvgColours, EveryWaySvgWritesThem) {
         ASSERT_TRUE(paint) << c.text;
         ASSERT_EQ(paint->kind, svg::Paint::Kind::Color) << c.text;
         EXPECT_EQ(paint->color.kind, c.kind) << c.text;
-        EXPECT_EQ(svg::hexColour(paint->color), c.hex) << c.text;
+        EXPECT_EQ(simhost::geometry::hexColour(paint->color), c.hex) << c.text;
     }
     EXPECT_EQ(svg::parsePaint("none")->kind, svg::Paint::Kind::None);
     auto reference = svg::parsePaint("url(#dots) red");

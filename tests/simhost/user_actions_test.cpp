@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
 #include "resources/resource_set.hpp"
 
 namespace {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "drag 160=-30,5 modifiers=0x21"},
         ParseCase{"move 30,20", Kind::Move, 0, "", 0, {30, 20}, 0, "move 30,20"},
         ParseCase{"page Settings", Kind::Page, 0, "Settings", 0, {}, 0, "page Settings"},
-        ParseCase{"throw 8461932836402452", Kind::Throw, 81, "", 0, {}, 0, "throw 8461932836402452"}));
+        ParseCase{"throw 8461932836402452", Kind::Throw, 0, "", 0, {}, 0, "throw 8461932836402452"}));
 
 TEST(ParseErrorTest, NamesTheLineAndWhatIsWrong) {
     struct Case {

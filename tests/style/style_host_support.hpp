@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.hpp"
 #include "document/document.hpp"
+#include "host/host.hpp"
 #include "params/filter_parameters.h"
 #include "support/plugin_host.hpp"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/host.hpp"
+#include "host/host.hpp"
 
 namespace testing_support {
 

@@ -11,7 +11,7 @@
 
 #include "core/host_error.hpp"
 #include "core/ledger.hpp"
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
 #include "validate/case.hpp"
 #include "validate/case_execution.hpp"
 #include "validate/checks.hpp"

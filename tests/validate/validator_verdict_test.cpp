@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sanitizers.hpp"
-#include "report/parameter_record.hpp"
+#include "product/parameter_record.hpp"
 #include "support/command_runner.hpp"
 #include "support/plugin_host.hpp"
 #include "svg/svg_reader.hpp"

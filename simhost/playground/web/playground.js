@@ -4,7 +4,7 @@
 //
 // Sections: talking to the server · sessions (start, own document, still-here, end) · showing a state ·
 // the dialog's controls · the document view and drags · panning the view · moving the dialog · keyboard ·
-// page set-up.
+// a sheet of throws · page set-up.
 "use strict";
 
 const page = {
@@ -255,25 +255,25 @@ function decimals(item) {
 // page shows nothing the toolkit does not hold).
 const uncaptioned = { 45: "View zoom (%)" };
 
-// The caption a person reads for an item: a page button's caption sits under it, a field's or drag
-// button's to its left on the same row (the nearest such static text).
-function captionOf(item, items) {
-  const [left, top, right, bottom] = item.bounds;
-  let best = null, distance = Infinity;
-  for (const other of items) {
-    if (other.kind !== "static" || !other.text.trim()) continue;
-    const [l, t, r, b] = other.bounds;
-    let d;
-    if (item.kind === "picture" && !item.tracked) {
-      if (t < bottom || l >= right || r <= left) continue;
-      d = t - bottom;
-    } else {
-      if (r > left || b <= top || t >= bottom) continue;
-      d = left - r;
-    }
-    if (d < distance) { best = other; distance = d; }
+// The caption the server gives each item (the one rule the host names items by), as a name is spoken:
+// without the colon a label ends with.
+function spoken(caption) {
+  return (caption || "").trim().replace(/:$/, "");
+}
+
+// Names a control for screen readers by its caption. Captions follow the page shown (a field's label is the
+// one on its row of the page it is on), so a control is named again whenever its state changes.
+function nameControl(element, item) {
+  const caption = uncaptioned[item.id] || spoken(item.caption);
+  if (item.kind === "spin" || item.kind === "popup") {
+    element.setAttribute("aria-label", caption || "item " + item.id);
+    if (uncaptioned[item.id]) element.title = caption;
+  } else if (item.kind === "picture" && !item.text) {
+    const name = item.tracked ? (caption ? "Drag " + caption : "Drag") : (caption ? caption + " page" : "item " + item.id);
+    element.setAttribute("aria-label", name);
+    element.title = item.tracked ? name + ": hold it and move over the document" : name;
+    if (!item.tracked && caption) element.dataset.caption = caption.slice(0, 1);
   }
-  return best ? best.text.trim().replace(/:$/, "") : "";
 }
 
 function build(dialog) {
@@ -335,16 +335,6 @@ function build(dialog) {
     }
     element.dataset.item = item.id;
     element.dataset.kind = item.kind;
-    const caption = uncaptioned[item.id] || captionOf(item, dialog.items);
-    if (item.kind === "spin" || item.kind === "popup") {
-      element.setAttribute("aria-label", caption || "item " + item.id);
-      if (uncaptioned[item.id]) element.title = caption;
-    } else if (item.kind === "picture" && !item.text) {
-      const name = item.tracked ? (caption ? "Drag " + caption : "Drag") : (caption ? caption + " page" : "item " + item.id);
-      element.setAttribute("aria-label", name);
-      element.title = item.tracked ? name + ": hold it and move over the document" : name;
-      if (!item.tracked && caption) element.dataset.caption = caption.slice(0, 1);
-    }
     client.append(element);
     page.controls.set(item.id, element);
   }
@@ -373,6 +363,7 @@ function showDialog(dialog) {
     }
     element.held = held;
     place(element, item.bounds);
+    if (item.visible) nameControl(element, item);
     element.classList.toggle("hidden", !item.visible);
     element.classList.toggle("bold", item.bold);
     element.classList.toggle("italic", item.italic);

@@ -2,48 +2,53 @@
 
 #include <cstring>
 
+#include "core/host_error.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
-#include "host_error.hpp"
 #include "loader/plugin_module.hpp"
+#include "resources/resource_set.hpp"
 #include "suites/suites.hpp"
 
 namespace simhost {
 
-namespace {
-Host* g_current = nullptr;
-}
-
-Host::Host() : document_(std::make_unique<Document>()), dialogs_(std::make_unique<DialogToolkit>()) {
-    g_current = this;
-    registerArchitectureSuites(suites_);
+Host::Host()
+    : document_(std::make_unique<Document>(sampleDocument())),
+      dialogs_(std::make_unique<DialogToolkit>(
+          DialogSurroundings{.record = record_,
+                             .random = random_,
+                             .views = document_->views(),
+                             .pluginTemplate = [this](int32_t id) -> const DialogTemplate* {
+                                 return plugin_ ? plugin_->resources().dialog(id) : nullptr;
+                             }})),
+      context_{.journal = journal_,
+               .faults = faults_,
+               .ledger = ledger_,
+               .memory = memory_,
+               .random = random_,
+               .suites = suites_,
+               .record = record_,
+               .document = *document_,
+               .dialogs = *dialogs_,
+               .filters = filters_,
+               .stringOverrides = stringOverrides_,
+               .pluginRef = pluginRef(),
+               .plugin = nullptr} {
+    setSuiteContext(&context_);
+    registerSpSuites(suites_);
     registerServiceSuites(suites_);
     registerDocumentSuites(suites_);
-    registerToolkitSuites(suites_);
+    registerStyleSuites(suites_);
+    registerAdmSuites(suites_);
 }
 
 Host::~Host() {
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-Host& Host::current() {
-    if (g_current == nullptr)
-        throw HostError("no stand-in host is running");
-    return *g_current;
-}
-
-bool Host::exists() {
-    return g_current != nullptr;
-}
-
-ASErr Host::enter(std::string_view operation, std::string arguments) {
-    journal_.record(operation, std::move(arguments));
-    return faults_.onCall(operation).value_or(kNoErr);
+    if (hasSuiteContext() && &suiteContext() == &context_)
+        setSuiteContext(nullptr);
 }
 
 void Host::loadPlugin(const std::filesystem::path& file) {
     plugin_ = PluginModule::load(file);
+    context_.plugin = plugin_.get();
 }
 
 PluginModule& Host::plugin() {
@@ -96,7 +101,7 @@ ASErr Host::send(const char* caller, const char* selector, SPMessageData& messag
 
 void Host::forgetHistory() {
     messages_.clear();
-    shown_.clear();
+    record_.forgetShown();
     dialogs_->forgetNotices();
 }
 

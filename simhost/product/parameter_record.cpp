@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/host_error.hpp"
+#include "core/text.hpp"
 
 namespace simhost {
 
@@ -16,11 +17,8 @@ unsigned char* wordAddress(AIMdMemoryHandle record, std::size_t index) {
     return static_cast<unsigned char*>(*record) + index * 4;
 }
 
-std::string trim(std::string_view text) {
-    auto begin = text.find_first_not_of(" \t");
-    auto end = text.find_last_not_of(" \t");
-    return begin == std::string_view::npos ? std::string() : std::string(text.substr(begin, end - begin + 1));
-}
+// A field's name and value may stand between spaces and tabs, as a person lines them up.
+constexpr std::string_view kFieldBlanks = " \t";
 
 }  // namespace
 
@@ -29,12 +27,6 @@ std::optional<std::size_t> parameterWordIndex(std::string_view name) {
         if (kParameterRecord[i].name == name)
             return i;
     // "repeatcount" is what a person typing fast means by repeatCount; no two fields differ only in case.
-    auto lower = [](std::string_view text) {
-        std::string out(text);
-        std::transform(out.begin(), out.end(), out.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return out;
-    };
     for (std::size_t i = 0; i < kParameterRecord.size(); ++i)
         if (lower(kParameterRecord[i].name) == lower(name))
             return i;
@@ -85,8 +77,8 @@ void setParameter(AIMdMemoryHandle record, std::string_view assignment) {
     auto equals = assignment.find('=');
     if (equals == std::string_view::npos)
         throw HostError("--set expects FIELD=VALUE, got \"" + std::string(assignment) + "\"");
-    std::string name = trim(assignment.substr(0, equals));
-    std::string value = trim(assignment.substr(equals + 1));
+    std::string name = trim(assignment.substr(0, equals), kFieldBlanks);
+    std::string value = trim(assignment.substr(equals + 1), kFieldBlanks);
     auto index = parameterWordIndex(name);
     if (!index) {
         std::string names;

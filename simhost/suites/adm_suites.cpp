@@ -1,45 +1,30 @@
-// The dialog toolkit's suites: C tables over the DialogToolkit model. Every operation journals its call,
+// The dialog toolkit's suites (ADM Basic, Dialog, Item, Icon, Notifier, List, Entry, Tracker): C tables over the
+// DialogToolkit model and the plug-in's string lists. Every operation journals its call,
 // checks the handles it is given (a stale or foreign one is a ledger violation answered with a neutral
 // value), and lets no exception into the plug-in's frames.
+#include <algorithm>
 #include <concepts>
+#include <cstring>
 #include <exception>
 #include <sstream>
 #include <string>
 #include <utility>
 
-#include "core/host.hpp"
+#include "core/ledger.hpp"
+#include "core/run_record.hpp"
 #include "core/suite_registry.hpp"
-#include "dialog_toolkit.hpp"
-#include "suites/suites.hpp"
+#include "dialog/dialog_toolkit.hpp"
+#include "loader/plugin_module.hpp"
+#include "resources/resource_set.hpp"
+#include "suite_call.hpp"
+#include "suites.hpp"
 
 namespace simhost {
 
 namespace {
 
-template <typename Result, typename Body>
-Result guarded(const char* operation, Result neutral, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        if (Host::exists())
-            Host::current().fail(std::string(operation) + " failed: " + error.what());
-    } catch (...) {
-        if (Host::exists())
-            Host::current().fail(std::string(operation) + " failed");
-    }
-    return neutral;
-}
-
-template <typename Body>
-void guardedVoid(const char* operation, Body&& body) noexcept {
-    guarded(operation, 0, [&] {
-        body();
-        return 0;
-    });
-}
-
 DialogToolkit& toolkit() {
-    return Host::current().dialogs();
+    return suiteContext().dialogs;
 }
 
 std::string handleText(const void* handle) {
@@ -49,8 +34,8 @@ std::string handleText(const void* handle) {
 }
 
 void violation(const char* operation, const char* kind, const void* handle) {
-    Host::current().ledger().violation(std::string(operation) + ": " + (handle ? "stale or foreign " : "null ") +
-                                       kind + " (" + handleText(handle) + ")");
+    suiteContext().ledger.violation(std::string(operation) + ": " + (handle ? "stale or foreign " : "null ") +
+                                    kind + " (" + handleText(handle) + ")");
 }
 
 // What the toolkit found for a reference, with a violation recorded when it found nothing.
@@ -105,15 +90,45 @@ std::string rectText(const ADMRect* r) {
            std::to_string(r->bottom);
 }
 
-ASErr enter(const char* operation, std::string arguments) {
-    return Host::current().enter(operation, std::move(arguments));
+// ---- ADM Basic Suite
+
+// Tests vary the string lists through the overrides; everything else comes from the plug-in's resources.
+std::string indexString(SuiteContext& context, int32_t listID, int32_t index) {
+    const int32_t id = listID + index;
+    if (auto it = context.stringOverrides.find(id); it != context.stringOverrides.end())
+        return it->second;
+    if (context.plugin == nullptr)
+        return {};
+    return context.plugin->resources().indexString(listID, index);
 }
 
-// Plug-ins call these operations hundreds of times a dialog; their arguments are rendered only for a journal.
-template <std::invocable Describe>
-ASErr enter(const char* operation, Describe&& describe) {
-    return Host::current().enter(operation, std::forward<Describe>(describe));
+ASErr HOSTAPI GetIndexString(SPPluginRef plugin, int32_t listID, int32_t index, char* buffer, int32_t maxLength) {
+    SuiteContext& context = suiteContext();
+    if (ASErr fault =
+            recordCall("ADMBasicSuite.GetIndexString",
+                       std::to_string(listID) + ", " + std::to_string(index) + ", " + std::to_string(maxLength)))
+        return fault;
+    if (!checkPluginRef(plugin, "ADMBasicSuite.GetIndexString"))
+        return kBadParameterErr;
+    if (buffer == nullptr || maxLength < 0) {
+        context.ledger.violation("ADMBasicSuite.GetIndexString: null buffer or negative length");
+        return kBadParameterErr;
+    }
+    const std::string text = indexString(context, listID, index);
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxLength));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return kNoErr;
 }
+
+void HOSTAPI MessageAlert(const char* text) {
+    SuiteContext& context = suiteContext();
+    std::string shown = text ? text : "";
+    recordCall("ADMBasicSuite.MessageAlert", shown);
+    context.record.show(ShownDialog{"alert", 0, {shown}, kADMDefaultItemID});
+}
+
+constexpr ADMBasicSuite kToolkitBasicSuite = {GetIndexString, MessageAlert};
 
 // ---- ADM Dialog Suite
 
@@ -123,9 +138,12 @@ int32_t HOSTAPI Modal(SPPluginRef plugin, const char* name, int32_t dialogID, in
     return guarded(op, int32_t{-1}, [&]() -> int32_t {
         std::string arguments = (name ? "\"" + std::string(name) + "\"" : std::string("null")) + ", " +
                                 std::to_string(dialogID) + ", " + std::to_string(style);
-        if (enter(op, arguments) != kNoErr)
+        if (recordCall(op, arguments) != kNoErr)
             return -1;
-        return toolkit().modal(plugin, name, dialogID, style, initProc, data);
+        const SuiteContext& context = suiteContext();
+        if (context.plugin != nullptr && plugin != context.pluginRef)
+            context.ledger.violation(std::string(op) + ": foreign plug-in reference");
+        return toolkit().modal(name, dialogID, style, initProc, data);
     });
 }
 
@@ -133,7 +151,7 @@ ADMItemRef HOSTAPI CreateItem(ADMDialogRef dialogRef, int32_t itemID, const char
                               ADMItemInitProc initProc, ADMUserData data) {
     constexpr const char* op = "ADMDialogSuite.CreateItem";
     return guarded(op, ADMItemRef{nullptr}, [&]() -> ADMItemRef {
-        ASErr fault = enter(op, [&] {
+        ASErr fault = recordCall(op, [&] {
             return dialogText(dialogRef) + ", " + std::to_string(itemID) + ", " + (itemType ? itemType : "null") +
                    ", " + rectText(bounds);
         });
@@ -141,7 +159,7 @@ ADMItemRef HOSTAPI CreateItem(ADMDialogRef dialogRef, int32_t itemID, const char
         if (fault != kNoErr || dialog == nullptr)
             return nullptr;
         if (bounds == nullptr) {
-            Host::current().ledger().violation(std::string(op) + ": null bounds");
+            suiteContext().ledger.violation(std::string(op) + ": null bounds");
             return nullptr;
         }
         auto kind = itemType ? itemKindFromType(itemType) : std::nullopt;
@@ -158,7 +176,7 @@ ADMItemRef HOSTAPI CreateItem(ADMDialogRef dialogRef, int32_t itemID, const char
 ADMItemRef HOSTAPI GetItem(ADMDialogRef dialogRef, int32_t itemID) {
     constexpr const char* op = "ADMDialogSuite.GetItem";
     return guarded(op, ADMItemRef{nullptr}, [&]() -> ADMItemRef {
-        enter(op, [&] { return dialogText(dialogRef) + ", " + std::to_string(itemID); });
+        recordCall(op, [&] { return dialogText(dialogRef) + ", " + std::to_string(itemID); });
         Dialog* dialog = dialogOf(dialogRef, op);
         Item* item = dialog ? dialog->item(itemID) : nullptr;
         return item ? item->ref() : nullptr;
@@ -168,7 +186,7 @@ ADMItemRef HOSTAPI GetItem(ADMDialogRef dialogRef, int32_t itemID) {
 ADMUserData HOSTAPI GetUserData(ADMDialogRef dialogRef) {
     constexpr const char* op = "ADMDialogSuite.GetUserData";
     return guarded(op, ADMUserData{nullptr}, [&]() -> ADMUserData {
-        enter(op, [&] { return dialogText(dialogRef); });
+        recordCall(op, [&] { return dialogText(dialogRef); });
         Dialog* dialog = dialogOf(dialogRef, op);
         return dialog ? dialog->userData() : nullptr;
     });
@@ -177,10 +195,10 @@ ADMUserData HOSTAPI GetUserData(ADMDialogRef dialogRef) {
 void HOSTAPI GetBoundsRect(ADMDialogRef dialogRef, ADMRect* bounds) {
     constexpr const char* op = "ADMDialogSuite.GetBoundsRect";
     guardedVoid(op, [&] {
-        enter(op, [&] { return dialogText(dialogRef); });
+        recordCall(op, [&] { return dialogText(dialogRef); });
         Dialog* dialog = dialogOf(dialogRef, op);
         if (bounds == nullptr) {
-            Host::current().ledger().violation(std::string(op) + ": null rectangle");
+            suiteContext().ledger.violation(std::string(op) + ": null rectangle");
             return;
         }
         *bounds = dialog ? dialog->bounds() : ADMRect{0, 0, 0, 0};
@@ -190,10 +208,10 @@ void HOSTAPI GetBoundsRect(ADMDialogRef dialogRef, ADMRect* bounds) {
 void HOSTAPI SetBoundsRect(ADMDialogRef dialogRef, const ADMRect* bounds) {
     constexpr const char* op = "ADMDialogSuite.SetBoundsRect";
     guardedVoid(op, [&] {
-        enter(op, dialogText(dialogRef) + ", " + rectText(bounds));
+        recordCall(op, dialogText(dialogRef) + ", " + rectText(bounds));
         Dialog* dialog = dialogOf(dialogRef, op);
         if (bounds == nullptr) {
-            Host::current().ledger().violation(std::string(op) + ": null rectangle");
+            suiteContext().ledger.violation(std::string(op) + ": null rectangle");
             return;
         }
         if (dialog)
@@ -204,7 +222,7 @@ void HOSTAPI SetBoundsRect(ADMDialogRef dialogRef, const ADMRect* bounds) {
 void HOSTAPI Size(ADMDialogRef dialogRef, int32_t width, int32_t height) {
     constexpr const char* op = "ADMDialogSuite.Size";
     guardedVoid(op, [&] {
-        enter(op, dialogText(dialogRef) + ", " + std::to_string(width) + ", " + std::to_string(height));
+        recordCall(op, dialogText(dialogRef) + ", " + std::to_string(width) + ", " + std::to_string(height));
         if (Dialog* dialog = dialogOf(dialogRef, op))
             dialog->resize(width, height);
     });
@@ -216,7 +234,7 @@ void HOSTAPI Size(ADMDialogRef dialogRef, int32_t width, int32_t height) {
 template <typename Result, typename Body>
 Result onItem(const char* op, ADMItemRef ref, std::string arguments, Result neutral, Body&& body) {
     return guarded(op, neutral, [&]() -> Result {
-        enter(op, [&] {
+        recordCall(op, [&] {
             std::string text = itemText(ref);
             return arguments.empty() ? text : text + ", " + arguments;
         });
@@ -352,7 +370,7 @@ void HOSTAPI SetBooleanValue(ADMItemRef ref, ASBoolean value) {
 ADMEntryRef HOSTAPI InsertEntry(ADMListRef ref, int32_t index) {
     constexpr const char* op = "ADMListSuite.InsertEntry";
     return guarded(op, ADMEntryRef{nullptr}, [&]() -> ADMEntryRef {
-        enter(op, std::to_string(index));
+        recordCall(op, std::to_string(index));
         ItemList* list = listOf(ref, op);
         ListEntry* entry = list ? list->insert(index) : nullptr;
         return entry ? entry->ref() : nullptr;
@@ -362,7 +380,7 @@ ADMEntryRef HOSTAPI InsertEntry(ADMListRef ref, int32_t index) {
 ADMEntryRef HOSTAPI IndexEntry(ADMListRef ref, int32_t index) {
     constexpr const char* op = "ADMListSuite.IndexEntry";
     return guarded(op, ADMEntryRef{nullptr}, [&]() -> ADMEntryRef {
-        enter(op, std::to_string(index));
+        recordCall(op, std::to_string(index));
         ItemList* list = listOf(ref, op);
         ListEntry* entry = list ? list->entry(index) : nullptr;
         return entry ? entry->ref() : nullptr;
@@ -372,7 +390,7 @@ ADMEntryRef HOSTAPI IndexEntry(ADMListRef ref, int32_t index) {
 ADMEntryRef HOSTAPI GetActiveEntry(ADMListRef ref) {
     constexpr const char* op = "ADMListSuite.GetActiveEntry";
     return guarded(op, ADMEntryRef{nullptr}, [&]() -> ADMEntryRef {
-        enter(op, "");
+        recordCall(op, "");
         ItemList* list = listOf(ref, op);
         ListEntry* entry = list ? list->active() : nullptr;
         return entry ? entry->ref() : nullptr;
@@ -384,7 +402,7 @@ ADMEntryRef HOSTAPI GetActiveEntry(ADMListRef ref) {
 template <typename Result, typename Body>
 Result onEntry(const char* op, ADMEntryRef ref, std::string arguments, Result neutral, Body&& body) {
     return guarded(op, neutral, [&]() -> Result {
-        enter(op, std::move(arguments));
+        recordCall(op, std::move(arguments));
         ListEntry* entry = entryOf(ref, op);
         return entry ? body(*entry) : neutral;
     });
@@ -420,7 +438,7 @@ void HOSTAPI Select(ADMEntryRef ref, ASBoolean select) {
 uint32_t HOSTAPI GetModifiers(ADMTrackerRef ref) {
     constexpr const char* op = "ADMTrackerSuite.GetModifiers";
     return guarded(op, uint32_t{0}, [&]() -> uint32_t {
-        enter(op, "");
+        recordCall(op, "");
         const TrackEvent* event = trackerOf(ref, op);
         return event ? event->modifiers : 0u;
     });
@@ -429,10 +447,10 @@ uint32_t HOSTAPI GetModifiers(ADMTrackerRef ref) {
 void HOSTAPI GetPoint(ADMTrackerRef ref, ADMPoint* point) {
     constexpr const char* op = "ADMTrackerSuite.GetPoint";
     guardedVoid(op, [&] {
-        enter(op, "");
+        recordCall(op, "");
         const TrackEvent* event = trackerOf(ref, op);
         if (point == nullptr) {
-            Host::current().ledger().violation(std::string(op) + ": null point");
+            suiteContext().ledger.violation(std::string(op) + ": null point");
             return;
         }
         *point = event ? event->point : ADMPoint{0, 0};
@@ -456,7 +474,8 @@ const ADMTrackerSuite kTrackerSuite = {GetModifiers, GetPoint};
 
 }  // namespace
 
-void registerToolkitSuites(SuiteRegistry& registry) {
+void registerAdmSuites(SuiteRegistry& registry) {
+    registry.add(kADMBasicSuite, kADMBasicSuiteVersion, &kToolkitBasicSuite);
     registry.add(kADMDialogSuite, kADMDialogSuiteVersion, &kDialogSuite);
     registry.add(kADMItemSuite, kADMItemSuiteVersion, &kItemSuite);
     registry.add(kADMIconSuite, kADMIconSuiteVersion, &kIconSuite);

@@ -9,29 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "faults.hpp"
-#include "host_memory.hpp"
+#include "core/faults.hpp"
+#include "core/host_memory.hpp"
+#include "core/journal.hpp"
+#include "core/ledger.hpp"
+#include "core/random_source.hpp"
+#include "core/run_record.hpp"
+#include "core/suite_registry.hpp"
 #include "hostapi/hostapi.h"
-#include "journal.hpp"
-#include "ledger.hpp"
-#include "random_source.hpp"
-#include "suite_registry.hpp"
+#include "suites/suite_context.hpp"
 
 namespace simhost {
 
 class Document;
 class DialogToolkit;
 class PluginModule;
-
-// A filter the plug-in registered with AddFilter.
-struct RegisteredFilter {
-    std::string name;
-    std::string category;
-    std::string title;
-    AIFilterHandle handle = nullptr;
-    AIMenuItemHandle menuItem = nullptr;
-    bool autoEnabled = false;  // UpdateMenuItemAutomatically was called for its menu item
-};
 
 // One message sent to the plug-in and what it answered.
 struct MessageRecord {
@@ -40,17 +32,9 @@ struct MessageRecord {
     ASErr result = kNoErr;
 };
 
-// A modal dialog or alert the host showed during the run, as the user saw it.
-struct ShownDialog {
-    std::string name;                // "Error Dialog", "About Dialog", "alert", ...
-    int32_t resourceId = 0;          // 0 for alerts
-    std::vector<std::string> texts;  // item texts (or the alert's text), in item order
-    int32_t result = 0;              // the id of the item that ended it
-};
-
-// The stand-in host: one in-memory document, the dialog toolkit, and every suite the plug-in acquires.
-// Suite operations are plain C functions; they reach the host through Host::current(), the one host of
-// the process that is alive (tests make one per test).
+// The stand-in host: one in-memory document, the dialog toolkit, and every suite the plug-in acquires, put
+// together. Suite operations are plain C functions; they reach the parts through the suite context the
+// host sets, that of the one host of the process that is alive (tests make one per test).
 class Host {
   public:
     Host();
@@ -58,10 +42,6 @@ class Host {
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    static Host& current();
-    static bool exists();
-
-    // Subsystems.
     Journal& journal() { return journal_; }
     Ledger& ledger() { return ledger_; }
     FaultInjector& faults() { return faults_; }
@@ -71,22 +51,12 @@ class Host {
     Document& document() { return *document_; }
     DialogToolkit& dialogs() { return *dialogs_; }
 
-    // Journals a call and returns the code fault injection wants it to fail with (0 for none).
-    ASErr enter(std::string_view operation, std::string arguments = {});
-    // The same, with the arguments rendered only when the journal keeps them.
-    template <std::invocable Describe>
-    ASErr enter(std::string_view operation, Describe&& describe) {
-        return enter(operation, journal_.keeping() ? std::string(describe()) : std::string());
-    }
-
-    // A fault of the run that is not the plug-in's answer to a message (scripted random numbers ran out,
-    // a user action could not be performed). The command line ends with these as errors.
-    void fail(std::string message) { failures_.push_back(std::move(message)); }
-    const std::vector<std::string>& failures() const { return failures_; }
-
-    // What the user was shown.
-    void show(ShownDialog dialog) { shown_.push_back(std::move(dialog)); }
-    const std::vector<ShownDialog>& shown() const { return shown_; }
+    // Faults of the run besides the plug-in's answers, and what the user was shown (see RunRecord).
+    RunRecord& record() { return record_; }
+    void fail(std::string message) { record_.fail(std::move(message)); }
+    const std::vector<std::string>& failures() const { return record_.failures(); }
+    void show(ShownDialog dialog) { record_.show(std::move(dialog)); }
+    const std::vector<ShownDialog>& shown() const { return record_.shown(); }
 
     // The plug-in and the messages it is sent.
     void loadPlugin(const std::filesystem::path& file);  // throws HostError
@@ -129,6 +99,7 @@ class Host {
     SuiteRegistry suites_{faults_, ledger_};
     RandomSource random_;
     HostMemory memory_;
+    RunRecord record_;
     std::unique_ptr<Document> document_;
     std::unique_ptr<DialogToolkit> dialogs_;
     std::unique_ptr<PluginModule> plugin_;
@@ -138,9 +109,9 @@ class Host {
     std::vector<RegisteredFilter> filters_;
     std::vector<MessageRecord> messages_;
     std::map<int32_t, std::string> stringOverrides_;
-    std::vector<ShownDialog> shown_;
-    std::vector<std::string> failures_;
     int depth_ = 0;
+    // Made last: it refers to the parts above.
+    SuiteContext context_;
 };
 
 }  // namespace simhost
