@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace simhost {
@@ -21,6 +23,26 @@ std::string lower(std::string_view text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+std::optional<int32_t> wholeNumber(std::string_view text) {
+    std::string digits = trim(text);
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> realNumber(std::string_view text) {
+    std::string digits = trim(text);
+    if (digits.empty())
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::string quotedForMessage(std::string_view text, std::size_t shown) {

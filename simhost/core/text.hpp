@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,11 @@ std::string trim(std::string_view text, std::string_view blanks = kBlanks);
 
 // ASCII letters in lower case; other bytes (UTF-8 among them) unchanged, whatever the C locale says.
 std::string lower(std::string_view text);
+
+// The whole text, blanks around it aside, as a number a person typed ("12", " -3.5 "); nothing for anything
+// else, an empty text, a number out of range or one that is not finite.
+std::optional<int32_t> wholeNumber(std::string_view text);
+std::optional<double> realNumber(std::string_view text);
 
 // Text as a sentence quotes it: a long text shows only its beginning and its length, so that a
 // 40 MB attribute does not land whole on the terminal. The cut never splits a character.

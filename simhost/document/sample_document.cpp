@@ -5,20 +5,14 @@
 #include <numbers>
 
 #include "document.hpp"
+#include "path_points.hpp"
 
 namespace simhost {
 
 namespace {
 
-constexpr float kKappa = 0.5522847498f;
-
-PathSegment cornerAt(float x, float y) {
-    AIRealPoint p{x, y};
-    return {p, p, p};
-}
-
 std::vector<PathSegment> rect(float left, float bottom, float right, float top) {
-    return {cornerAt(left, bottom), cornerAt(right, bottom), cornerAt(right, top), cornerAt(left, top)};
+    return {corner(left, bottom), corner(right, bottom), corner(right, top), corner(left, top)};
 }
 
 std::vector<PathSegment> circle(float cx, float cy, float r) {
@@ -37,7 +31,7 @@ std::vector<PathSegment> star(float cx, float cy, int points, float outer, float
         double angle = std::numbers::pi / 2 + std::numbers::pi * i / points;
         double r = i % 2 == 0 ? outer : inner;
         s.push_back(
-            cornerAt(static_cast<float>(cx + r * std::cos(angle)), static_cast<float>(cy + r * std::sin(angle))));
+            corner(static_cast<float>(cx + r * std::cos(angle)), static_cast<float>(cy + r * std::sin(angle))));
     }
     return s;
 }
