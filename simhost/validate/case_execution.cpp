@@ -33,7 +33,6 @@ namespace simhost::validate {
 
 namespace {
 
-constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
 constexpr const char* kErrorDialog = "Error Dialog";
 
 using Clock = std::chrono::steady_clock;
@@ -459,21 +458,6 @@ class CaseRun {
         runSteps({Step{Step::Kind::Shutdown, {}}});
     }
 
-    std::vector<UserAction> cycleSession() const {
-        using A = UserAction;
-        return {A::tick(3, true),
-                A::choose(95, "Color mix"),
-                A::press(81),
-                A::page("Size"),
-                A::type(39, "3"),
-                A::page("Front"),
-                A::drag(164, {300, 200}),
-                A::page("Tweak"),
-                A::chooseIndex(90, 2),
-                A::move(4, -3),
-                A::ok()};
-    }
-
     // Full cycles in one process: the host's live memory and this process's resident memory stay flat
     // after a warm-up. Each cycle must add one piece of art and at most one named style; the document is
     // then put back as it stood after the warm-up, as a user closing the result would, so that what the
@@ -483,9 +467,7 @@ class CaseRun {
         const int warmUp = std::max(1, std::min(50, cycles / 10));
         std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0;
         std::optional<Document> atWarmUp;
-        const std::vector<Step> cycle =
-            withReloads({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, cycleSession()},
-                         Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
+        const std::vector<Step> cycle = enduranceCycle();
         for (int i = 1; i <= cycles && outcome_.failures.empty(); ++i) {
             const std::size_t artBefore = host_.document().topLevelArt().size();
             const std::size_t stylesBefore = host_.document().namedStyles().size();

@@ -11,6 +11,18 @@ namespace {
 
 using A = UserAction;
 
+// The settings dialog's items the sessions name, as the plug-in numbers them; pages() lists the rest.
+constexpr int32_t kPreviewBox = 3;
+constexpr int32_t kShapeWidthSpin = 4;
+constexpr int32_t kFrontRotateSpin = 9;
+constexpr int32_t kRepeatCountSpin = 39;
+constexpr int32_t kZoomSpin = 45;
+constexpr int32_t kShuffleButton = 80;
+constexpr int32_t kTumbleButton = 81;
+constexpr int32_t kPatternBlendPopup = 90;
+constexpr int32_t kPresetsPopup = 95;
+constexpr int32_t kFrontRotateDrag = 164;
+
 // The items of every page a user can type into, tick or choose from, by page.
 struct PageItems {
     const char* page;
@@ -78,11 +90,11 @@ std::vector<UserAction> ending(std::vector<UserAction> actions, UserAction last)
 // is enough to run their handlers, and keeps the sweep, which repeats the session once per host call, short.
 std::vector<UserAction> fullSession() {
     std::vector<UserAction> actions;
-    actions.push_back(A::tick(3, true));  // Preview
-    actions.push_back(A::type(45, "150"));
-    actions.push_back(A::choose(95, "Color mix"));
-    actions.push_back(A::press(81));  // Tumble
-    actions.push_back(A::press(80));  // Shuffle
+    actions.push_back(A::tick(kPreviewBox, true));
+    actions.push_back(A::type(kZoomSpin, "150"));
+    actions.push_back(A::choose(kPresetsPopup, "Color mix"));
+    actions.push_back(A::press(kTumbleButton));
+    actions.push_back(A::press(kShuffleButton));
     for (const auto& page : pages()) {
         actions.push_back(A::page(page.page));
         if (!page.spinEdits.empty())
@@ -115,7 +127,7 @@ UserAction ifOperable(UserAction action) {
 
 std::vector<UserAction> handlerTour() {
     std::vector<UserAction> actions;
-    actions.push_back(A::tick(3, true));
+    actions.push_back(A::tick(kPreviewBox, true));
     for (const auto& page : pages()) {
         actions.push_back(A::page(page.page));
         for (int32_t item : page.spinEdits)
@@ -127,7 +139,7 @@ std::vector<UserAction> handlerTour() {
         for (const auto& [item, point] : page.drags)
             actions.push_back(ifOperable(A::drag(item, point)));
     }
-    actions.push_back(A::press(80));
+    actions.push_back(A::press(kShuffleButton));
     actions.push_back(A::ok());
     return actions;
 }
@@ -140,6 +152,22 @@ std::vector<Step> withReloads(const std::vector<Step>& steps) {
         result.push_back(steps[i]);
     }
     return result;
+}
+
+std::vector<Step> enduranceCycle() {
+    const std::vector<UserAction> session = {A::tick(kPreviewBox, true),
+                                             A::choose(kPresetsPopup, "Color mix"),
+                                             A::press(kTumbleButton),
+                                             A::page("Size"),
+                                             A::type(kRepeatCountSpin, "3"),
+                                             A::page("Front"),
+                                             A::drag(kFrontRotateDrag, {300, 200}),
+                                             A::page("Tweak"),
+                                             A::chooseIndex(kPatternBlendPopup, 2),
+                                             A::move(4, -3),
+                                             A::ok()};
+    return withReloads(
+        {message(Step::Kind::Startup), dialog(session), message(Step::Kind::Go), message(Step::Kind::Shutdown)});
 }
 
 std::size_t messageCount(const Flow& flow) {
@@ -171,14 +199,16 @@ const std::vector<Flow>& standardFlows() {
                  {message(K::Startup), dialog(ending(fullSession(), A::cancel())), message(K::Shutdown)}));
         flows.push_back(flow("go-first", "Go before any Get Parameters, on no record",
                              {message(K::Startup), message(K::Go), message(K::Shutdown)}));
-        Flow again = flow(
-            "again",
-            "Get Parameters with edits and OK, Go, Go again (the last filter repeated), then Get "
-            "Parameters on the record the host kept, edited and cancelled",
-            {message(K::Startup),
-             dialog({A::page("Size"), A::type(39, "3"), A::page("Tweak"), A::move(-20, 10), A::ok()}),
-             message(K::Go), message(K::Go),
-             dialog({A::page("Front"), A::type(9, "45"), A::move(12, 8), A::cancel()}), message(K::Shutdown)});
+        Flow again =
+            flow("again",
+                 "Get Parameters with edits and OK, Go, Go again (the last filter repeated), then Get "
+                 "Parameters on the record the host kept, edited and cancelled",
+                 {message(K::Startup),
+                  dialog({A::page("Size"), A::type(kRepeatCountSpin, "3"), A::page("Tweak"), A::move(-20, 10),
+                          A::ok()}),
+                  message(K::Go), message(K::Go),
+                  dialog({A::page("Front"), A::type(kFrontRotateSpin, "45"), A::move(12, 8), A::cancel()}),
+                  message(K::Shutdown)});
         again.recordAfter = {"repeatCount=3", "activePage=4", "frontRotate=0", "previewDrawn=0",
                              "dialogBoundsSaved=1"};
         flows.push_back(std::move(again));
@@ -191,8 +221,9 @@ const std::vector<Flow>& standardFlows() {
         flows.push_back(flow("nested",
                              "About and Get Parameters sent while the settings dialog is open, then OK and Go",
                              {message(K::Startup),
-                              dialog({A::tick(3, true), A::press(81), A::page("Size"), A::type(39, "3"),
-                                      A::run({}) /* the nested messages */, A::type(4, "250"), A::ok()}),
+                              dialog({A::tick(kPreviewBox, true), A::press(kTumbleButton), A::page("Size"),
+                                      A::type(kRepeatCountSpin, "3"), A::run({}) /* the nested messages */,
+                                      A::type(kShapeWidthSpin, "250"), A::ok()}),
                               message(K::Go), message(K::Shutdown)},
                              true));
         return flows;

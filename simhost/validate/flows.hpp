@@ -9,6 +9,9 @@
 
 namespace simhost::validate {
 
+// The settings dialog, which a Get Parameters step's actions operate.
+inline constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
+
 // One thing a host does to the plug-in in a flow.
 struct Step {
     enum class Kind {
@@ -50,6 +53,10 @@ std::vector<UserAction> handlerTour();
 
 // Inserts "Unload"/"Reload" between every two messages of the steps.
 std::vector<Step> withReloads(const std::vector<Step>& steps);
+
+// One cycle of an endurance case: Startup, a short dialog session that still builds a preview, OK, Go and
+// Shutdown, with Unload and Reload between every two messages.
+std::vector<Step> enduranceCycle();
 
 // The messages a flow sends (About and Get Parameters nested in a dialog not counted).
 std::size_t messageCount(const Flow& flow);
