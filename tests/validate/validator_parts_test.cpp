@@ -14,12 +14,14 @@
 #include "report/parameter_record.hpp"
 #include "validate/case.hpp"
 #include "validate/case_execution.hpp"
-#include "validate/checks.hpp"
+#include "validate/document_checks.hpp"
 #include "validate/flows.hpp"
+#include "validate/held_checks.hpp"
 #include "validate/hostile_records.hpp"
 #include "validate/level_plan.hpp"
+#include "validate/message_checks.hpp"
+#include "validate/record_checks.hpp"
 #include "validate/report.hpp"
-#include "validate/validator.hpp"
 
 namespace v = simhost::validate;
 using ::testing::HasSubstr;
