@@ -1,6 +1,6 @@
 // `tesselwright validate`: the stand-in host turned examiner. Runs the plug-in through every flow a host
 // drives, with each host call failing in turn, hostile records and long endurance, each case in a child
-// process, and reports per check group what broke.
+// process, and reports per group of cases what broke.
 #include <charconv>
 #include <fstream>
 #include <iostream>

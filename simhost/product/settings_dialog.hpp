@@ -13,6 +13,8 @@ inline constexpr const char* kSettingsDialogName = "Vrom_Tesselwright";
 
 inline constexpr int32_t kOkButton = 1;
 inline constexpr int32_t kPreviewBox = 3;
+inline constexpr int32_t kShapeWidthField = 4;
+inline constexpr int32_t kFrontRotateField = 9;
 inline constexpr int32_t kRepeatCountField = 39;
 inline constexpr int32_t kZoomField = 45;
 inline constexpr int32_t kShuffleButton = 80;

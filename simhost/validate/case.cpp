@@ -33,11 +33,6 @@ std::string_view knownFlow(std::string_view name, std::string_view id) {
 
 }  // namespace
 
-const std::vector<std::string>& checkNames() {
-    static const std::vector<std::string> kNames = {"flow", "fault", "suite", "record", "endurance"};
-    return kNames;
-}
-
 std::string codeText(ASErr code) {
     return resultText(code);
 }
@@ -54,15 +49,15 @@ std::optional<ASErr> parseCode(std::string_view text) {
 
 Case flowCase(std::string_view flow) {
     Case c;
-    c.check = "flow";
+    c.group = CaseGroup::Flow;
     c.flow = flow;
     c.name = flow;
     return c;
 }
 
-Case faultCase(std::string_view flow, CallFault fault) {
+Case faultCase(std::string_view flow, PlannedFault fault) {
     Case c;
-    c.check = "fault";
+    c.group = CaseGroup::Fault;
     c.flow = flow;
     c.name = std::string(flow) + "/" + fault.operation + "#" + std::to_string(fault.occurrence);
     if (fault.code != kInjectedFault)
@@ -73,7 +68,7 @@ Case faultCase(std::string_view flow, CallFault fault) {
 
 Case suiteCase(std::string_view flow, MissingSuite missing) {
     Case c;
-    c.check = "suite";
+    c.group = CaseGroup::Suite;
     c.flow = flow;
     c.name = std::string(flow) + "/" + missing.name + " v" + std::to_string(missing.version);
     c.missing = std::move(missing);
@@ -82,7 +77,7 @@ Case suiteCase(std::string_view flow, MissingSuite missing) {
 
 Case recordCase(HostileRecord record) {
     Case c;
-    c.check = "record";
+    c.group = CaseGroup::Record;
     bool go = record.route == HostileRecord::Route::Go;
     c.flow = go ? "record-go" : "record-dialog";
     c.name = std::string(go ? "go" : "dialog") + "/" + std::to_string(record.index);
@@ -92,7 +87,7 @@ Case recordCase(HostileRecord record) {
 
 Case enduranceCase(int cycles) {
     Case c;
-    c.check = "endurance";
+    c.group = CaseGroup::Endurance;
     c.flow = "cycle";
     c.name = "cycles-" + std::to_string(cycles);
     c.cycles = cycles;
@@ -106,18 +101,19 @@ Case parseCase(std::string_view id, uint64_t seed) {
     auto colon = id.find(':');
     if (colon == std::string_view::npos)
         throw HostError("\"" + std::string(id) + "\" is not a case" + shapes);
-    std::string_view check = id.substr(0, colon), rest = id.substr(colon + 1);
+    const std::optional<CaseGroup> group = findGroup(id.substr(0, colon));
+    std::string_view rest = id.substr(colon + 1);
     auto slash = rest.find('/');
     std::string_view flow = rest.substr(0, slash), detail;
     if (slash != std::string_view::npos)
         detail = rest.substr(slash + 1);
 
-    if (check == "flow" && slash == std::string_view::npos)
+    if (group == CaseGroup::Flow && slash == std::string_view::npos)
         return flowCase(knownFlow(flow, id));
-    if (check == "fault" && !detail.empty()) {
+    if (group == CaseGroup::Fault && !detail.empty()) {
         auto hash = detail.rfind('#');
         if (hash != std::string_view::npos && hash > 0) {
-            CallFault fault;
+            PlannedFault fault;
             fault.operation = detail.substr(0, hash);
             std::string_view count = detail.substr(hash + 1);
             fault.code = kInjectedFault;
@@ -134,17 +130,17 @@ Case parseCase(std::string_view id, uint64_t seed) {
             return faultCase(knownFlow(flow, id), std::move(fault));
         }
     }
-    if (check == "suite" && !detail.empty()) {
+    if (group == CaseGroup::Suite && !detail.empty()) {
         auto v = detail.rfind(" v");
         if (v != std::string_view::npos && v > 0) {
             MissingSuite missing{std::string(detail.substr(0, v)), readNumber(detail.substr(v + 2), id)};
             return suiteCase(knownFlow(flow, id), std::move(missing));
         }
     }
-    if (check == "record" && (flow == "go" || flow == "dialog") && !detail.empty())
+    if (group == CaseGroup::Record && (flow == "go" || flow == "dialog") && !detail.empty())
         return recordCase(hostileRecord(flow == "go" ? HostileRecord::Route::Go : HostileRecord::Route::Dialog,
                                         readNumber(detail, id), seed));
-    if (check == "endurance" && rest.starts_with("cycles-")) {
+    if (group == CaseGroup::Endurance && rest.starts_with("cycles-")) {
         int cycles = readNumber(rest.substr(7), id);
         if (cycles < 1)
             throw HostError("the case \"" + std::string(id) + "\" needs at least one cycle");

@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "case_group.hpp"
 #include "hostapi/types.h"
 
 namespace simhost::validate {
 
-// The n-th call (from 1) of one host operation fails with a code.
-struct CallFault {
+// The fault a case plants in the host: the n-th call (from 1) of one host operation fails with a code.
+struct PlannedFault {
     std::string operation;  // as in the journal: "AIArtSuite.NewArt"
     int occurrence = 1;
     ASErr code = 0;
@@ -33,27 +34,24 @@ struct HostileRecord {
 };
 
 // One case of the validator: a flow, and what is changed about the host or the record for it. Its id,
-// "CHECK:CASE", names it on the report and finds it again with --only.
+// "GROUP:CASE", names it on the report and finds it again with --only.
 struct Case {
-    std::string check;  // flow, fault, suite, record, endurance
-    std::string name;   // the CASE part of the id
-    std::string flow;   // the flow it runs
-    std::optional<CallFault> fault;
+    CaseGroup group = CaseGroup::Flow;
+    std::string name;  // the CASE part of the id
+    std::string flow;  // the flow it runs
+    std::optional<PlannedFault> fault;
     std::optional<MissingSuite> missing;
     std::optional<HostileRecord> record;
     int cycles = 0;  // endurance: full cycles in one process
 
-    std::string id() const { return check + ":" + name; }
+    std::string id() const { return std::string(groupName(group)) + ":" + name; }
 };
 
 // The code a faulted call fails with, unless the case names another.
 inline constexpr ASErr kInjectedFault = HOSTAPI_FOURCC('F', 'L', 'T', '!');
 
-// The checks, in the order their groups are reported.
-const std::vector<std::string>& checkNames();
-
 Case flowCase(std::string_view flow);
-Case faultCase(std::string_view flow, CallFault fault);
+Case faultCase(std::string_view flow, PlannedFault fault);
 Case suiteCase(std::string_view flow, MissingSuite missing);
 Case recordCase(HostileRecord record);
 Case enduranceCase(int cycles);

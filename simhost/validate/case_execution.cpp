@@ -1,10 +1,10 @@
 #include "case_execution.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <set>
 
@@ -12,15 +12,11 @@
 
 #include "checks.hpp"
 #include "core/host_error.hpp"
-#include "core/sanitizers.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
 #include "flows.hpp"
 #include "host/host.hpp"
-#include "hostile_records.hpp"
 #include "product/parameter_record.hpp"
-#include "product/settings_dialog.hpp"
-#include "report/document_json.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,7 +30,6 @@ namespace simhost::validate {
 
 namespace {
 
-using product::kSettingsDialogName;
 constexpr const char* kErrorDialog = "Error Dialog";
 
 using Clock = std::chrono::steady_clock;
@@ -86,10 +81,12 @@ std::string messageName(Step::Kind kind) {
     return "a message";
 }
 
-// One case: a host of its own, the plug-in loaded into it, the flow sent, the checks made.
+// One case: a host of its own, the plug-in loaded into it, the flow's steps sent, and the checks made at
+// their moments.
 class CaseRun {
   public:
-    CaseRun(const Case& c, const ExecutionOptions& options) : case_(c), options_(options) {}
+    CaseRun(const Case& c, const ExecutionOptions& options, const std::vector<Check>& checks)
+        : case_(c), options_(options), checks_(checks) {}
 
     CaseOutcome run() {
         auto start = Clock::now();
@@ -110,7 +107,7 @@ class CaseRun {
                 runFlow(*flow);
             else
                 fail("there is no flow \"" + case_.flow + "\"");
-            finalChecks();
+            check(Moment::AfterCase, view());
         } catch (const HostError& error) {
             fail(std::string("the host could not go on: ") + error.what());
         } catch (const std::exception& error) {
@@ -138,26 +135,12 @@ class CaseRun {
   private:
     const Case& case_;
     const ExecutionOptions& options_;
+    const std::vector<Check>& checks_;
     Host host_;
     CaseOutcome outcome_;
-    std::vector<SentMessage> sent_;
+    RunSoFar run_;
     std::size_t nestedReports_ = 0;
     bool startupFailed_ = false;
-    bool lastShutdownFailed_ = false;
-    bool shutDown_ = false;
-    std::set<AIMdMemoryHandle> keptHandles_;  // every record a filter message left with the host
-    std::size_t designsAsked_ = 0;            // Go messages sent on a record
-    bool checksPreview_ = false;              // a flow on a host that fails nothing: the preview must show
-
-    // What the host's fault leaves with the plug-in without its doing: a refused release, or a Shutdown whose
-    // acquisition of the suite that frees the globals block was refused.
-    std::string refused() const {
-        if (case_.fault && !refusedKind(case_.fault->operation).empty())
-            return refusedKind(case_.fault->operation);
-        return lastShutdownFailed_ && faulted() ? "block" : "";
-    }
-
-    bool faulted() const { return case_.fault.has_value() || case_.missing.has_value(); }
 
     void fail(std::string sentence) {
         // The same fault seen by several checks is said once.
@@ -166,20 +149,20 @@ class CaseRun {
                 return;
         outcome_.failures.push_back(std::move(sentence));
     }
-    void fail(const std::vector<std::string>& sentences) {
-        for (const auto& sentence : sentences)
+
+    CheckView view() { return CheckView(case_, host_, run_); }
+
+    // Makes the checks of the moment; returns what they found, already among the failures.
+    std::vector<std::string> check(Moment moment, const CheckView& view) {
+        std::vector<std::string> found = runChecks(checks_, moment, view);
+        for (const auto& sentence : found)
             fail(sentence);
+        return found;
     }
 
-    ResultRule rule(Step::Kind kind) const {
-        ResultRule rule;
-        rule.mayCancel = kind == Step::Kind::GetParameters;
-        if (case_.fault)
-            rule.injected = case_.fault->code;
-        rule.suiteMissing = case_.missing.has_value();
-        rule.reportMayBeMissing =
-            case_.missing.has_value() || (case_.fault && case_.fault->operation == "SPBasicSuite.AcquireSuite");
-        return rule;
+    void countBefore(CheckView& view) {
+        view.artBefore = host_.document().topLevelArt().size();
+        view.stylesBefore = host_.document().namedStyles().size();
     }
 
     std::size_t errorReportsShown() const {
@@ -189,121 +172,69 @@ class CaseRun {
         return n;
     }
 
-    // Sends one message and checks its answer.
-    ASErr send(Step::Kind kind, const std::function<ASErr()>& message, bool nested = false) {
-        std::size_t reportsBefore = errorReportsShown(), nestedBefore = nestedReports_;
-        ASErr result = message();
+    ASErr deliver(Step::Kind kind) {
+        switch (kind) {
+            case Step::Kind::Startup:
+                return host_.startup();
+            case Step::Kind::Shutdown:
+                return host_.shutdown();
+            case Step::Kind::About:
+                return host_.about();
+            case Step::Kind::GetParameters:
+                return host_.getParameters();
+            case Step::Kind::Go:
+                return host_.go();
+            case Step::Kind::StoredRecord:
+            case Step::Kind::Reload:
+                break;
+        }
+        throw HostError(messageName(kind) + " is not one message the host sends");
+    }
+
+    // Sends one message and makes the checks of its answer. The host keeps the record a filter message
+    // leaves with it.
+    ASErr send(Step::Kind kind, bool nested = false) {
+        CheckView after = view();
+        after.message.kind = kind;
+        after.message.recordGiven = host_.parameters();
+        after.message.journalAt = host_.journal().entries().size();
+        after.message.shownAt = host_.shown().size();
+        const std::size_t reportsBefore = errorReportsShown(), nestedBefore = nestedReports_;
+        const ASErr result = deliver(kind);
         SentMessage sent{messageName(kind), result, errorReportsShown() - reportsBefore, nested};
         sent.errorReports -= nestedReports_ - nestedBefore;
         if (nested)
             nestedReports_ += errorReportsShown() - reportsBefore;
-        fail(checkMessage(sent, rule(kind)));
-        sent_.push_back(sent);
+        after.message.sent = &sent;
+        check(Moment::AfterMessage, after);
+        run_.sent.push_back(sent);
+        if (kind == Step::Kind::Go || kind == Step::Kind::GetParameters)
+            run_.keptHandles.insert(host_.parameters());
         return result;
-    }
-
-    nlohmann::json snapshot() {
-        // Views and redraws are the host's window on the document, not its contents.
-        nlohmann::json document = documentToJson(host_.document());
-        document.erase("views");
-        document.erase("redraws");
-        return {{"document", document}, {"swatches", swatchColours(host_.document())}};
     }
 
     std::vector<UserAction> withNestedMessages(std::vector<UserAction> actions) {
         for (auto& action : actions)
             if (action.kind == UserAction::Kind::Run && !action.code)
                 action.code = [this](Dialog&, DialogToolkit&) {
-                    send(
-                        Step::Kind::About, [this] { return host_.about(); }, true);
-                    sendGetParameters(true);
+                    send(Step::Kind::About, true);
+                    send(Step::Kind::GetParameters, true);
                 };
         return actions;
     }
 
-    // The record's words as they stand, or nothing when the host holds no record.
-    std::vector<uint32_t> recordWords() {
-        AIMdMemoryHandle record = host_.parameters();
-        if (record == nullptr || !host_.memory().isHandle(record) ||
-            host_.memory().handleSize(record) < kParameterWords * 4)
-            return {};
-        std::vector<uint32_t> words(kParameterWords);
-        std::memcpy(words.data(), *record, kParameterWords * 4);
-        return words;
-    }
-
-    // Sends a filter message. The host keeps the record's handle for the filter: a plug-in that puts a new one
-    // in place of the one it was given loses the record and its settings.
-    ASErr sendFilterMessage(Step::Kind kind, bool nested = false) {
-        const AIMdMemoryHandle given = host_.parameters();
-        const ASErr result = send(
-            kind, [this, kind] { return kind == Step::Kind::Go ? host_.go() : host_.getParameters(); }, nested);
-        if (given != nullptr && host_.parameters() != given)
-            fail(messageName(kind) +
-                 " put a new parameters handle in place of the record the host gave it, whose "
-                 "settings are lost with it");
-        keptHandles_.insert(host_.parameters());
-        return result;
-    }
-
-    // Sends Get Parameters and holds its answer to what it did: the record it left, the settings dialog it
-    // asked for and how the user closed it.
-    ASErr sendGetParameters(bool nested) {
-        const std::size_t journalAt = host_.journal().entries().size(), shownAt = host_.shown().size();
-        ParametersRequest request;
-        request.nested = nested;
-        request.result = sendFilterMessage(Step::Kind::GetParameters, nested);
-        const auto& entries = host_.journal().entries();
-        const std::string settings = std::string("\"") + kSettingsDialogName + "\"";
-        for (std::size_t i = journalAt; i < entries.size(); ++i)
-            request.dialogAsked = request.dialogAsked || (entries[i].operation == "ADMDialogSuite.Modal" &&
-                                                          entries[i].arguments.starts_with(settings));
-        // A nested dialog closes before the one it was opened from: the last one shown is this call's own.
-        for (std::size_t i = shownAt; i < host_.shown().size(); ++i)
-            if (host_.shown()[i].name == kSettingsDialogName)
-                request.dialogClosedWith = host_.shown()[i].result;
-        AIMdMemoryHandle record = host_.parameters();
-        request.recordMissing = record == nullptr;
-        request.recordIsHandle = record != nullptr && host_.memory().isHandle(record);
-        request.recordBytes = request.recordIsHandle ? host_.memory().handleSize(record) : 0;
-        fail(checkParametersPromise(request));
-        return request.result;
-    }
-
-    // Get Parameters with the user's actions; a failed or cancelled one must leave the document as it was,
-    // and a cancelled one the record too.
+    // Get Parameters with the user's actions, checked against the document and record it began on.
     ASErr getParameters(const std::vector<UserAction>& actions) {
-        nlohmann::json before = snapshot();
-        const std::vector<uint32_t> recordBefore = recordWords();
+        CheckView after = view();
+        after.dialog.documentBefore = documentSnapshot(host_);
+        after.dialog.recordBefore = recordWords(host_);
         host_.dialogs().script(kSettingsDialogName, withNestedMessages(actions));
-        const std::size_t artBefore = host_.document().topLevelArt().size();
-        ASErr result = sendGetParameters(false);
+        countBefore(after);
+        after.dialog.result = send(Step::Kind::GetParameters);
         // A dialog the host could not open leaves its user's actions unused; they are not the next dialog's.
         host_.dialogs().discardScripts(kSettingsDialogName);
-        // With Preview ticked the dialog shows its result in the document, and OK leaves it there for Go.
-        const std::vector<uint32_t> record = recordWords();
-        const std::size_t art = host_.document().topLevelArt().size() - artBefore;
-        if (checksPreview_ && result == kNoErr && !record.empty() && record[*parameterWordIndex("preview")] == 1 &&
-            !host_.document().patterns().empty() && art != 1)
-            fail("Get Parameters answered 0 with Preview ticked but left " + std::to_string(art) +
-                 " new pieces of art in the document where the preview is one");
-        // The host's own undo failing is the one way the plug-in cannot take its preview back.
-        bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
-        if (result != kNoErr && !undoFailed)
-            fail(checkDocumentUnchanged(before, snapshot(), "a Get Parameters that answered " + codeText(result)));
-        if (result == kCanceledErr)
-            fail(checkRecordRestored(recordBefore, recordWords().empty() ? nullptr : *host_.parameters()));
-        return result;
-    }
-
-    // Handles the plug-in made that no filter message gave the host as its record. (A Get Parameters nested in
-    // another is given no record, since the outer one has not handed its record back yet; the record it makes
-    // is the host's to lose.)
-    std::vector<std::string> strayHandles() {
-        std::size_t kept = 0;
-        for (AIMdMemoryHandle handle : keptHandles_)
-            kept += handle != nullptr && host_.memory().isHandle(handle) ? 1 : 0;
-        return checkHandlesHeld(host_.memory().handleCount() - kept);
+        check(Moment::AfterGetParameters, after);
+        return after.dialog.result;
     }
 
     void storedRecord() {
@@ -312,7 +243,7 @@ class CaseRun {
         for (const char* assignment : kStoredRecord)
             setParameter(record, assignment);
         host_.parameters() = record;
-        keptHandles_.insert(record);
+        run_.keptHandles.insert(record);
     }
 
     // Sends the steps as a host would: nothing but Shutdown after a failed Startup, no Go after a Get
@@ -324,16 +255,16 @@ class CaseRun {
                 continue;
             switch (step.kind) {
                 case Step::Kind::Startup:
-                    shutDown_ = false;
-                    startupFailed_ = send(step.kind, [this] { return host_.startup(); }) != kNoErr;
+                    run_.shutDown = false;
+                    startupFailed_ = send(step.kind) != kNoErr;
                     break;
                 case Step::Kind::Shutdown:
-                    lastShutdownFailed_ = send(step.kind, [this] { return host_.shutdown(); }) != kNoErr;
-                    shutDown_ = true;
+                    run_.lastShutdownFailed = send(step.kind) != kNoErr;
+                    run_.shutDown = true;
                     startupFailed_ = false;
                     break;
                 case Step::Kind::About:
-                    send(step.kind, [this] { return host_.about(); });
+                    send(step.kind);
                     break;
                 case Step::Kind::GetParameters:
                     parametersConfirmed = getParameters(step.actions) == kNoErr;
@@ -342,75 +273,29 @@ class CaseRun {
                     if (!parametersConfirmed)
                         break;
                     // Go on no record (the host never asked for settings) has nothing to design from.
-                    designsAsked_ += host_.parameters() != nullptr ? 1 : 0;
-                    sendFilterMessage(step.kind);
+                    run_.designsAsked += host_.parameters() != nullptr ? 1 : 0;
+                    send(step.kind);
                     break;
                 case Step::Kind::StoredRecord:
                     storedRecord();
                     break;
-                case Step::Kind::Reload:
-                    // Neither message involves a host suite: they answer 0 whatever the host does.
-                    if (ASErr r = host_.unload(); r != kNoErr)
-                        fail("Unload answered " + codeText(r) + " instead of 0");
-                    if (ASErr r = host_.reload(); r != kNoErr)
-                        fail("Reload answered " + codeText(r) + " instead of 0");
+                case Step::Kind::Reload: {
+                    CheckView after = view();
+                    after.unloadResult = host_.unload();
+                    after.reloadResult = host_.reload();
+                    check(Moment::AfterReload, after);
                     break;
+                }
             }
         }
     }
 
     void runFlow(const Flow& flow) {
-        const std::size_t artBefore = host_.document().topLevelArt().size();
-        const std::size_t stylesBefore = host_.document().namedStyles().size();
-        checksPreview_ = !faulted();
+        CheckView after = view();
+        countBefore(after);
+        run_.flow = &flow;
         runSteps(flow.steps);
-        const std::size_t art = host_.document().topLevelArt().size() - artBefore;
-        // However the host fails, each Go designs at most once: previews are taken back before the next is
-        // built, and Go keeps a drawn preview as the result.
-        // A preview the host's own undo failed to take back may stay beside them.
-        const bool undoFailed = case_.fault && case_.fault->operation == "AIUndoSuite.UndoChanges";
-        if (art > designsAsked_ + (undoFailed ? 1 : 0)) {
-            const std::string n = std::to_string(designsAsked_);
-            const std::string allowed = designsAsked_ == 0   ? "no Go on a record was sent, so none may stay"
-                                        : designsAsked_ == 1 ? "one Go on a record makes at most one"
-                                                             : n + " Go messages on a record make at most " + n;
-            fail("the flow left " + std::to_string(art) + " new pieces of art where " + allowed +
-                 " (previews piled up, or Go built beside one)");
-        }
-        if (faulted())
-            return;
-        // Without faults the flow must go exactly as scripted: each dialog the user cancels answers STOP.
-        std::vector<bool> cancels;
-        for (const auto& step : flow.steps)
-            if (step.kind == Step::Kind::GetParameters)
-                cancels.push_back(!step.actions.empty() && step.actions.back().kind == UserAction::Kind::Press &&
-                                  step.actions.back().item == kADMCancelItemID);
-        std::size_t dialogs = 0;
-        for (const auto& m : sent_) {
-            bool cancelled = false;
-            if (m.name == "Get Parameters" && !m.nested && dialogs < cancels.size())
-                cancelled = cancels[dialogs++];
-            ASErr expected = cancelled ? kCanceledErr : kNoErr;
-            if (m.result != expected)
-                fail(std::string(m.nested ? "the nested " : "") + m.name + " answered " + codeText(m.result) +
-                     " where a host that fails nothing expects " + codeText(expected));
-        }
-        // Without pattern swatches there is nothing to design from.
-        if (!host_.document().patterns().empty() && art < designsAsked_)
-            fail("the flow sent Go on a record " + std::to_string(designsAsked_) + " times but the plug-in made " +
-                 (art == 0 ? std::string("no new art") : std::to_string(art) + " new pieces of art"));
-        const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
-        if (styles > designsAsked_)
-            fail("the flow added " + std::to_string(styles) + " named styles where each design adds at most one");
-        // What the user set in the dialog and confirmed is what the host keeps.
-        const std::vector<uint32_t> record = recordWords();
-        for (const auto& expected : flow.recordAfter) {
-            auto word = parameterWordIndex(expected.substr(0, expected.find('=')));
-            if (!word || record.empty())
-                continue;
-            if (std::string now = wordText(*word, record[*word]); now != expected)
-                fail("after the flow the record holds " + now + " where the user left " + expected);
-        }
+        check(Moment::AfterFlow, after);
     }
 
     void applyHostileWords() {
@@ -423,147 +308,77 @@ class CaseRun {
     // then replays it through Go, or opens the dialog on it and goes through every handler.
     void hostileRecord() {
         runSteps({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, {UserAction::cancel()}}});
-        if (host_.parameters() == nullptr || *host_.parameters() == nullptr) {
-            fail("the plug-in made no parameter record to overwrite");
+        if (!check(Moment::AfterRecordMade, view()).empty())
             return;
-        }
         applyHostileWords();
-        const std::string record = describeRecord(*case_.record);
+        CheckView after = view();
         auto start = Clock::now();
         if (case_.record->route == HostileRecord::Route::Go) {
-            const std::size_t artBefore = host_.document().topLevelArt().size();
+            countBefore(after);
             runSteps({Step{Step::Kind::Go, {}}});
-            const std::size_t art = host_.document().topLevelArt().size() - artBefore;
-            if (art > 1)
-                fail("Go made " + std::to_string(art) + " pieces of art where it makes at most one (" + record +
-                     ")");
         } else {
-            // Opening the dialog is enough to bring the record inside the controls' ranges.
-            if (getParameters({UserAction::ok()}) == kNoErr)
-                for (const auto& fault :
-                     checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
-                    fail(fault + " (opened on " + record + ")");
+            hostileDialog({UserAction::ok()}, "opened on");
             applyHostileWords();
-            if (getParameters(handlerTour()) == kNoErr)
-                for (const auto& fault :
-                     checkRecordInRange(*host_.parameters(), host_.document().patterns().size()))
-                    fail(fault + " (after every handler, on " + record + ")");
+            hostileDialog(handlerTour(), "after every handler, on");
             runSteps({Step{Step::Kind::Go, {}}});
         }
-        double seconds = secondsSince(start);
-        if (seconds > options_.recordSeconds) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.2f s", seconds);
-            fail(std::string("the record took ") + text + ", longer than " +
-                 std::to_string(options_.recordSeconds).substr(0, 4) + " s (" + record + ")");
-        }
+        after.seconds = secondsSince(start);
+        after.secondsAllowed = options_.recordSeconds;
+        check(Moment::AfterHostileRoute, after);
         runSteps({Step{Step::Kind::Shutdown, {}}});
     }
 
-    std::vector<UserAction> cycleSession() const {
-        using A = UserAction;
-        return {A::tick(3, true),
-                A::choose(95, "Color mix"),
-                A::press(product::kTumbleButton),
-                A::page("Size"),
-                A::type(39, "3"),
-                A::page("Front"),
-                A::drag(product::kFrontRotateDrag, {300, 200}),
-                A::page("Tweak"),
-                A::chooseIndex(90, 2),
-                A::move(4, -3),
-                A::ok()};
+    void hostileDialog(const std::vector<UserAction>& actions, std::string_view stage) {
+        CheckView after = view();
+        after.dialog.result = getParameters(actions);
+        after.dialog.stage = stage;
+        check(Moment::AfterHostileDialog, after);
     }
 
-    // Full cycles in one process: the host's live memory and this process's resident memory stay flat
-    // after a warm-up. Each cycle must add one piece of art and at most one named style; the document is
-    // then put back as it stood after the warm-up, as a user closing the result would, so that what the
-    // design rightly keeps (and the host's copy of it for undo) does not hide a leak among its own growth.
+    // Full cycles in one process. After the warm-up the document is put back as it stood then after each
+    // cycle, as a user closing the result would, so that what the design rightly keeps (and the host's copy
+    // of it for undo) does not hide a leak among its own growth.
     void endurance() {
-        const int cycles = case_.cycles;
-        const int warmUp = std::max(1, std::min(50, cycles / 10));
-        std::size_t liveAtWarmUp = 0, residentAtWarmUp = 0;
+        EnduranceFigures figures;
+        figures.cycles = case_.cycles;
+        figures.warmUp = std::max(1, std::min(50, figures.cycles / 10));
         std::optional<Document> atWarmUp;
-        const std::vector<Step> cycle =
-            withReloads({Step{Step::Kind::Startup, {}}, Step{Step::Kind::GetParameters, cycleSession()},
-                         Step{Step::Kind::Go, {}}, Step{Step::Kind::Shutdown, {}}});
-        for (int i = 1; i <= cycles && outcome_.failures.empty(); ++i) {
-            const std::size_t artBefore = host_.document().topLevelArt().size();
-            const std::size_t stylesBefore = host_.document().namedStyles().size();
+        const std::vector<Step> cycle = enduranceCycle();
+        for (int i = 1; i <= figures.cycles && outcome_.failures.empty(); ++i) {
+            CheckView after = view();
+            countBefore(after);
+            after.cycle = i;
             runSteps(cycle);
-            const std::string when = " (cycle " + std::to_string(i) + ")";
-            for (const auto& fault : checkNothingHeld(host_.ledger()))
-                fail(fault + when);
-            for (const auto& fault : strayHandles())
-                fail(fault + when);
-            fail(checkViolations(host_.ledger()));
-            const std::size_t art = host_.document().topLevelArt().size() - artBefore;
-            const std::size_t styles = host_.document().namedStyles().size() - stylesBefore;
-            if (art != 1)
-                fail("a cycle made " + std::to_string(art) + " pieces of art where it makes one" + when);
-            if (styles > 1)
-                fail("a cycle added " + std::to_string(styles) + " named styles, more than one" + when);
+            check(Moment::AfterEnduranceCycle, after);
             // The journal of every call and the list of messages would themselves grow without end.
             host_.journal().clear();
             host_.forgetHistory();
-            if (i == warmUp) {
-                liveAtWarmUp = host_.memory().blockCount() + host_.memory().handleCount();
+            if (i == figures.warmUp) {
+                figures.liveAtWarmUp = host_.memory().blockCount() + host_.memory().handleCount();
                 atWarmUp.emplace(host_.document());
-                residentAtWarmUp = residentBytes();
+                figures.residentAtWarmUp = residentBytes();
             } else if (atWarmUp) {
                 host_.document() = *atWarmUp;
             }
         }
         if (!outcome_.failures.empty())
             return;
-        const std::size_t live = host_.memory().blockCount() + host_.memory().handleCount();
-        const std::size_t resident = residentBytes();
-        const auto later = static_cast<std::size_t>(cycles - warmUp);
-        if (live != liveAtWarmUp)
-            fail("the host's live memory blocks went from " + std::to_string(liveAtWarmUp) + " after " +
-                 std::to_string(warmUp) + " cycles to " + std::to_string(live) + " after " +
-                 std::to_string(cycles));
-        // What stays is the allocator's slack: a leak of even a few hundred bytes a cycle exceeds it over the
-        // cycles of level 3 and up.
-        constexpr double kSlack = 4.0 * 1024 * 1024;
-        const double grown = resident > residentAtWarmUp ? double(resident - residentAtWarmUp) : 0.0;
-        // AddressSanitizer holds freed memory back in its quarantine, so resident memory grows by design;
-        // its own leak and use-after-free checks stand in for this one.
-        constexpr bool kResidentMeasurable = !kAddressSanitizer;
-        if (kResidentMeasurable && resident != 0 && grown > kSlack)
-            fail("resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
-                 std::to_string(later) + " cycles, while the document was put back after each");
+        figures.live = host_.memory().blockCount() + host_.memory().handleCount();
+        figures.resident = residentBytes();
+        CheckView after = view();
+        after.endurance = figures;
+        check(Moment::AfterEndurance, after);
         char note[200];
         std::snprintf(note, sizeof note, "%d cycles; live host blocks %zu after %d cycles and %zu at the end; ",
-                      cycles, liveAtWarmUp, warmUp, live);
+                      figures.cycles, figures.liveAtWarmUp, figures.warmUp, figures.live);
         outcome_.note = note;
-        if (resident == 0 || residentAtWarmUp == 0) {
+        if (figures.resident == 0 || figures.residentAtWarmUp == 0) {
             outcome_.note += "resident memory could not be read";
         } else {
             std::snprintf(note, sizeof note, "resident memory %.1f MiB after warm-up, %.1f MiB at the end",
-                          double(residentAtWarmUp) / 1048576.0, double(resident) / 1048576.0);
+                          double(figures.residentAtWarmUp) / 1048576.0, double(figures.resident) / 1048576.0);
             outcome_.note += note;
         }
-    }
-
-    void finalChecks() {
-        fail(checkViolations(host_.ledger()));
-        if (shutDown_ && case_.cycles == 0) {
-            fail(checkNothingHeld(host_.ledger(), refused()));
-            fail(strayHandles());
-        }
-        if (host_.journal().entries().empty() && case_.cycles == 0)
-            fail("the flow made no host call at all, so there was nothing to check");
-        if (case_.fault && host_.journal().count(case_.fault->operation) < std::size_t(case_.fault->occurrence))
-            fail("the flow called " + case_.fault->operation + " only " +
-                 std::to_string(host_.journal().count(case_.fault->operation)) + " times, so call " +
-                 std::to_string(case_.fault->occurrence) +
-                 " never failed (the run went another way than the "
-                 "flow's journal)");
-        // A user action that could not be performed is a fault of the flow only when the host failed nothing.
-        if (!faulted())
-            for (const auto& failure : host_.failures())
-                fail("the host reported: " + failure);
     }
 };
 
@@ -597,8 +412,12 @@ CaseOutcome CaseOutcome::fromLine(std::string_view line) {
 }
 
 CaseOutcome executeCase(const Case& c, const ExecutionOptions& options) {
+    return executeCase(c, options, allChecks());
+}
+
+CaseOutcome executeCase(const Case& c, const ExecutionOptions& options, const std::vector<Check>& checks) {
     try {
-        return CaseRun(c, options).run();
+        return CaseRun(c, options, checks).run();
     } catch (const std::exception& error) {
         CaseOutcome outcome;
         outcome.failures.push_back(std::string("the host could not be set up: ") + error.what());

@@ -15,6 +15,8 @@ class Document;
 
 namespace simhost::validate {
 
+struct Check;
+
 // What one case found, as the process that ran it tells the validator.
 struct CaseOutcome {
     std::vector<std::string> failures;  // one sentence each; none when the case passed
@@ -42,5 +44,7 @@ struct ExecutionOptions {
 // plug-in that takes the process down takes this call down with it: the case runner puts it in a child.
 // Never throws: a host error becomes a failure.
 CaseOutcome executeCase(const Case& c, const ExecutionOptions& options);
+// The same with checks of the caller's in place of the validator's own list.
+CaseOutcome executeCase(const Case& c, const ExecutionOptions& options, const std::vector<Check>& checks);
 
 }  // namespace simhost::validate

@@ -1,332 +1,371 @@
 #include "checks.hpp"
 
-#include <bit>
-#include <cmath>
-#include <cstring>
+#include <cstdio>
 
-#include "case.hpp"
-#include "core/ledger.hpp"
+#include "core/sanitizers.hpp"
+#include "dialog/dialog_toolkit.hpp"
+#include "document/document.hpp"
+#include "document_checks.hpp"
+#include "held_checks.hpp"
+#include "host/host.hpp"
 #include "hostile_records.hpp"
 #include "product/parameter_record.hpp"
-#include "product/settings_dialog.hpp"
+#include "record_checks.hpp"
 
 namespace simhost::validate {
 
 namespace {
 
-bool allowed(ASErr result, const ResultRule& rule) {
-    if (result == kNoErr)
-        return true;
-    if (result == kCanceledErr && rule.mayCancel)
-        return true;
-    if (rule.injected && result == *rule.injected)
-        return true;
-    return result == kSPSuiteNotFoundError && rule.suiteMissing;
+using Sentences = std::vector<std::string>;
+
+bool faulted(const Case& c) {
+    return c.fault.has_value() || c.missing.has_value();
 }
 
-std::string pluralTimes(std::size_t n) {
-    return n == 1 ? "once" : std::to_string(n) + " times";
+// The host's own undo failing is the one way the plug-in cannot take its preview back.
+bool undoFailed(const Case& c) {
+    return c.fault && c.fault->operation == "AIUndoSuite.UndoChanges";
 }
 
-using product::kOkButton;
-constexpr std::size_t kRecordBytes = kParameterWords * 4;
-
-// The values a new record is given; the words not listed keep what the host's new handle holds.
-struct DefaultWord {
-    std::string_view field;
-    double value;
-};
-const std::vector<DefaultWord>& recordDefaults() {
-    static const std::vector<DefaultWord> kDefaults = {
-        {"frontPatternIndex", 0},
-        {"viewZoom", 100},
-        {"shapeWidth", 500},
-        {"shapeHeight", 500},
-        {"shapeX", 0},
-        {"shapeY", 0},
-        {"frontScaleH", 100},
-        {"behindScaleH", 100},
-        {"frontScaleV", 100},
-        {"behindScaleV", 100},
-        {"frontRotate", 0},
-        {"behindRotate", 90},
-        {"frontShiftAngle", 0},
-        {"behindShiftAngle", 0},
-        {"frontShiftDistance", 0},
-        {"behindShiftDistance", 0},
-        {"frontShearAngle", 0},
-        {"behindShearAngle", 0},
-        {"frontShearAxis", 0},
-        {"behindShearAxis", 0},
-        {"frontReflectAngle", 0},
-        {"behindReflectAngle", 0},
-        {"behindPatternIndex", 0},
-        {"repeatCount", 1},
-        {"colorModification", 0},
-        {"patternBlendMode", 1},
-        {"baseShape", 0},
-        {"transformLinking", 0},
-        {"activePage", 1},
-        {"fillBlendMode", 17},
-        {"preview", 1},
-        {"previewDrawn", 0},
-        {"dialogBoundsSaved", 0},
-    };
-    return kDefaults;
+std::size_t artMade(const CheckView& view) {
+    return view.host.document().topLevelArt().size() - view.artBefore;
 }
 
-uint32_t wordBits(const void* record, std::size_t word) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, static_cast<const unsigned char*>(record) + 4 * word, 4);
-    return bits;
+std::size_t stylesAdded(const CheckView& view) {
+    return view.host.document().namedStyles().size() - view.stylesBefore;
 }
 
-uint32_t bitsOf(std::size_t word, double value) {
-    if (kParameterRecord[word].kind == WordKind::Real)
-        return std::bit_cast<uint32_t>(static_cast<float>(value));
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
+ResultRule ruleFor(const Case& c, Step::Kind kind) {
+    ResultRule rule;
+    rule.mayCancel = kind == Step::Kind::GetParameters;
+    if (c.fault)
+        rule.injected = c.fault->code;
+    rule.suiteMissing = c.missing.has_value();
+    rule.reportMayBeMissing =
+        c.missing.has_value() || (c.fault && c.fault->operation == "SPBasicSuite.AcquireSuite");
+    return rule;
 }
 
-std::string listed(const std::vector<std::string>& items, std::size_t shown) {
-    std::string list;
-    for (std::size_t i = 0; i < items.size() && i < shown; ++i)
-        list += (i == 0 ? "" : ", ") + items[i];
-    if (items.size() > shown)
-        list += " and " + std::to_string(items.size() - shown) + " more";
-    return list;
+// What the host's fault leaves with the plug-in without its doing: a refused release, or a Shutdown whose
+// acquisition of the suite that frees the globals block was refused.
+std::string refused(const CheckView& view) {
+    if (view.c.fault && !refusedKind(view.c.fault->operation).empty())
+        return refusedKind(view.c.fault->operation);
+    return view.run.lastShutdownFailed && faulted(view.c) ? "block" : "";
 }
 
-}  // namespace
-
-std::string countOf(std::size_t count, const std::string& kind) {
-    std::string plural = kind;
-    if (count != 1)
-        plural = kind.ends_with("y") ? kind.substr(0, kind.size() - 1) + "ies" : kind + "s";
-    return std::to_string(count) + " " + plural;
+// Handles the plug-in made that no filter message gave the host as its record. (A Get Parameters nested in
+// another is given no record, since the outer one has not handed its record back yet; the record it makes
+// is the host's to lose.)
+Sentences strayHandles(const CheckView& view) {
+    std::size_t kept = 0;
+    for (AIMdMemoryHandle handle : view.run.keptHandles)
+        kept += handle != nullptr && view.host.memory().isHandle(handle) ? 1 : 0;
+    return checkHandlesHeld(view.host.memory().handleCount() - kept);
 }
 
-namespace {
-
-std::string valueText(std::size_t word, uint32_t bits) {
-    char value[48];
-    if (kParameterRecord[word].kind == WordKind::Real)
-        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(std::bit_cast<float>(bits)));
-    else
-        std::snprintf(value, sizeof value, "%d", static_cast<int32_t>(bits));
-    return value;
-}
-
-}  // namespace
-
-std::string wordText(std::size_t word, uint32_t bits) {
-    return std::string(kParameterRecord[word].name) + "=" + valueText(word, bits);
-}
-
-std::vector<std::string> checkParametersPromise(const ParametersRequest& request) {
-    std::vector<std::string> faults;
-    const std::string what = request.nested ? "the nested Get Parameters" : "Get Parameters";
-    if (request.result == kNoErr) {
-        if (request.recordMissing)
-            faults.push_back(what +
-                             " answered 0 but gave the host no parameter record: a failure reported as success, "
-                             "told to no one, after which Go has nothing to build from");
-        else if (!request.recordIsHandle)
-            faults.push_back(what + " answered 0 but left a parameters handle the host never made");
-        if (!request.dialogAsked)
-            faults.push_back(what +
-                             " answered 0 without opening the settings dialog: the user confirmed nothing, so "
-                             "a failure was reported as success");
-        else if (!request.dialogClosedWith)
-            faults.push_back(what +
-                             " answered 0 though the host could not open the settings dialog: a failure "
-                             "reported as success");
-        else if (*request.dialogClosedWith != kOkButton)
-            faults.push_back(what + " answered 0 though the user closed the settings dialog with item " +
-                             std::to_string(*request.dialogClosedWith) + ", not OK");
-    }
-    if (request.result == kCanceledErr) {
-        if (!request.dialogAsked)
-            faults.push_back(what +
-                             " answered STOP (the user cancelled) though no settings dialog was opened: a "
-                             "failure passed off as the user's choice and told to no one");
-        else if (request.dialogClosedWith == kOkButton)
-            faults.push_back(what + " answered STOP though the user closed the settings dialog with OK");
-    }
-    if (request.recordIsHandle && request.recordBytes != kRecordBytes)
-        faults.push_back(what + " left a parameter record of " + std::to_string(request.recordBytes) +
-                         " bytes where the record takes " + std::to_string(kRecordBytes));
+Sentences during(Sentences faults, const std::string& when) {
+    for (auto& fault : faults)
+        fault += when;
     return faults;
 }
 
-std::vector<std::string> checkRecordRestored(const std::vector<uint32_t>& before, const void* after) {
-    if (after == nullptr)
-        return {"after Cancel there is no parameter record"};
-    std::vector<std::string> kept;
-    auto compare = [&](std::size_t word, uint32_t expected) {
-        uint32_t now = wordBits(after, word);
-        if (now != expected)
-            kept.push_back(wordText(word, expected) + " became " + valueText(word, now));
-    };
-    const auto previewDrawn = parameterWordIndex("previewDrawn");
-    if (before.size() == kParameterWords) {
-        for (std::size_t word = 0; word < kParameterWords; ++word)
-            compare(word, word == previewDrawn ? 0u : before[word]);
-    } else {
-        for (const auto& [field, value] : recordDefaults())
-            if (auto word = parameterWordIndex(field))
-                compare(*word, bitsOf(*word, value));
-    }
-    if (kept.empty())
+std::string cycleText(const CheckView& view) {
+    return " (cycle " + std::to_string(view.cycle) + ")";
+}
+
+// Get Parameters and the record it leaves: the answer must keep the promise it makes about both.
+Sentences parametersPromise(const CheckView& view) {
+    if (view.message.kind != Step::Kind::GetParameters)
         return {};
-    return {std::string("after Cancel the record is not ") +
-            (before.empty() ? "the new record's defaults" : "what it was before the dialog") + ": " +
-            listed(kept, 4) + " (Cancel must take back everything the dialog wrote)"};
+    ParametersRequest request;
+    request.nested = view.message.sent->nested;
+    request.result = view.message.sent->result;
+    const auto& entries = view.host.journal().entries();
+    const std::string settings = std::string("\"") + kSettingsDialogName + "\"";
+    for (std::size_t i = view.message.journalAt; i < entries.size(); ++i)
+        request.dialogAsked = request.dialogAsked || (entries[i].operation == "ADMDialogSuite.Modal" &&
+                                                      entries[i].arguments.starts_with(settings));
+    // A nested dialog closes before the one it was opened from: the last one shown is this call's own.
+    const auto& shown = view.host.shown();
+    for (std::size_t i = view.message.shownAt; i < shown.size(); ++i)
+        if (shown[i].name == kSettingsDialogName)
+            request.dialogClosedWith = shown[i].result;
+    AIMdMemoryHandle record = view.host.parameters();
+    request.recordMissing = record == nullptr;
+    request.recordIsHandle = record != nullptr && view.host.memory().isHandle(record);
+    request.recordBytes = request.recordIsHandle ? view.host.memory().handleSize(record) : 0;
+    return checkParametersPromise(request);
 }
 
-std::vector<std::string> checkHandlesHeld(std::size_t strayHandles) {
-    if (strayHandles == 0)
+// Without faults the flow must go exactly as scripted: each dialog the user cancels answers STOP.
+Sentences answersAsScripted(const CheckView& view) {
+    if (faulted(view.c))
         return {};
-    return {"after Shutdown the plug-in still holds " + countOf(strayHandles, "memory handle") +
-            " besides its parameter record (the host has no way to take one back)"};
-}
-
-std::vector<std::string> checkMessage(const SentMessage& message, const ResultRule& rule) {
-    std::vector<std::string> faults;
-    const std::string what = (message.nested ? "the nested " : "") + message.name;
-    if (!allowed(message.result, rule)) {
-        std::string expected = "0";
-        if (rule.mayCancel)
-            expected += ", STOP";
-        if (rule.injected)
-            expected += ", " + codeText(*rule.injected) + " (the injected fault)";
-        if (rule.suiteMissing)
-            expected += ", S!Fd";
-        faults.push_back(what + " answered " + codeText(message.result) + " where only " + expected +
-                         " fit what happened");
+    std::vector<bool> cancels;
+    for (const auto& step : view.run.flow->steps)
+        if (step.kind == Step::Kind::GetParameters)
+            cancels.push_back(!step.actions.empty() && step.actions.back().kind == UserAction::Kind::Press &&
+                              step.actions.back().item == kADMCancelItemID);
+    Sentences faults;
+    std::size_t dialogs = 0;
+    for (const auto& m : view.run.sent) {
+        bool cancelled = false;
+        if (m.name == "Get Parameters" && !m.nested && dialogs < cancels.size())
+            cancelled = cancels[dialogs++];
+        ASErr expected = cancelled ? kCanceledErr : kNoErr;
+        if (m.result != expected)
+            faults.push_back(std::string(m.nested ? "the nested " : "") + m.name + " answered " +
+                             codeText(m.result) + " where a host that fails nothing expects " +
+                             codeText(expected));
     }
-    const bool reported =
-        message.result != kNoErr && message.result != kCanceledErr && message.result != kSPSuiteNotFoundError;
-    if (reported && message.errorReports != 1 && !(message.errorReports == 0 && rule.reportMayBeMissing))
-        faults.push_back(what + " answered " + codeText(message.result) + " and showed the error report " +
-                         (message.errorReports == 0 ? "not at all" : pluralTimes(message.errorReports)) +
-                         " instead of once");
-    if (!reported && message.errorReports != 0)
-        faults.push_back(what + " answered " + codeText(message.result) + " but showed the error report " +
-                         pluralTimes(message.errorReports));
     return faults;
 }
 
-std::vector<std::string> checkViolations(const Ledger& ledger) {
-    std::vector<std::string> faults;
-    for (const auto& violation : ledger.violations())
-        faults.push_back("the host was given a bad handle: " + violation);
+// What the user set in the dialog and confirmed is what the host keeps.
+Sentences recordAsLeft(const CheckView& view) {
+    if (faulted(view.c))
+        return {};
+    Sentences faults;
+    const std::vector<uint32_t> record = recordWords(view.host);
+    for (const auto& expected : view.run.flow->recordAfter) {
+        auto word = parameterWordIndex(expected.substr(0, expected.find('=')));
+        if (!word || record.empty())
+            continue;
+        if (std::string now = wordText(*word, record[*word]); now != expected)
+            faults.push_back("after the flow the record holds " + now + " where the user left " + expected);
+    }
     return faults;
 }
 
-std::string refusedKind(const std::string& operation) {
-    static const std::vector<std::pair<std::string, std::string>> kTakesBack = {
-        {"SPBasicSuite.ReleaseSuite", "suite"},
-        {"SPBlocksSuite.FreeBlock", "block"},
-        {"AIArtStyleParserSuite.DisposeParser", "parser"},
-        {"AIArtStyleParserSuite.InsertNthPaintField", "paint field"},
-        {"AIDictionarySuite.ReleaseDictionary", "dictionary"},
-    };
-    for (const auto& [name, kind] : kTakesBack)
-        if (name == operation)
-            return kind;
+Sentences residentMemoryFlat(const CheckView& view) {
+    const EnduranceFigures& e = view.endurance;
+    // What stays is the allocator's slack: a leak of even a few hundred bytes a cycle exceeds it over the
+    // cycles of level 3 and up.
+    constexpr double kSlack = 4.0 * 1024 * 1024;
+    const double grown = e.resident > e.residentAtWarmUp ? double(e.resident - e.residentAtWarmUp) : 0.0;
+    // AddressSanitizer holds freed memory back in its quarantine, so resident memory grows by design;
+    // its own leak and use-after-free checks stand in for this one.
+    constexpr bool kResidentMeasurable = !kAddressSanitizer;
+    if (!kResidentMeasurable || e.resident == 0 || grown <= kSlack)
+        return {};
+    return {"resident memory grew by " + std::to_string(int(grown / 1024)) + " KiB over the last " +
+            std::to_string(static_cast<std::size_t>(e.cycles - e.warmUp)) +
+            " cycles, while the document was put back after each"};
+}
+
+Sentences none() {
     return {};
 }
 
-std::vector<std::string> checkNothingHeld(const Ledger& ledger, const std::string& refused) {
-    std::vector<std::string> faults;
-    for (const auto& [kind, count] : ledger.outstanding()) {
-        if (kind == refused && count == 1)
-            continue;
-        faults.push_back("after Shutdown the plug-in still holds " + countOf(count, kind));
-    }
-    return faults;
+Sentences when(bool found, std::string sentence) {
+    if (!found)
+        return none();
+    return {std::move(sentence)};
 }
 
-std::string firstDifference(const nlohmann::json& a, const nlohmann::json& b, const std::string& path) {
-    if (a.type() != b.type())
-        return path.empty() ? "the whole document" : path;
-    if (a.is_object()) {
-        for (const auto& [key, value] : a.items()) {
-            std::string here = path.empty() ? key : path + "." + key;
-            if (!b.contains(key))
-                return here;
-            if (value != b[key])
-                return firstDifference(value, b[key], here);
-        }
-        for (const auto& [key, value] : b.items())
-            if (!a.contains(key))
-                return path.empty() ? key : path + "." + key;
-    } else if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (a[i] != b[i])
-                return firstDifference(a[i], b[i], path + "[" + std::to_string(i) + "]");
-        if (a.size() != b.size())
-            return path + " (" + std::to_string(a.size()) + " entries before, " + std::to_string(b.size()) +
-                   " after)";
-    }
-    return path;
-}
+}  // namespace
 
-std::vector<std::string> checkDocumentUnchanged(const nlohmann::json& before, const nlohmann::json& after,
-                                                const std::string& when) {
-    auto contents = [](nlohmann::json document) {
-        if (document.is_object()) {
-            document.erase("views");
-            document.erase("redraws");
-        }
-        return document;
+const std::vector<Check>& allChecks() {
+    using M = Moment;
+    static const std::vector<Check> kChecks = {
+        // Each message.
+        {"answer and error report", 1, M::AfterMessage,
+         [](const CheckView& v) { return checkMessage(*v.message.sent, ruleFor(v.c, v.message.kind)); }},
+        // The host keeps the record's handle for the filter: a plug-in that puts a new one in place of the one
+        // it was given loses the record and its settings.
+        {"the record's handle stays", 1, M::AfterMessage,
+         [](const CheckView& v) {
+             const bool filter = v.message.kind == Step::Kind::Go || v.message.kind == Step::Kind::GetParameters;
+             const AIMdMemoryHandle given = v.message.recordGiven;
+             return when(filter && given != nullptr && v.host.parameters() != given,
+                         v.message.sent->name +
+                             " put a new parameters handle in place of the record the host gave it, whose "
+                             "settings are lost with it");
+         }},
+        {"Get Parameters keeps its promise", 1, M::AfterMessage, parametersPromise},
+        // Neither message involves a host suite: they answer 0 whatever the host does.
+        {"Unload answers 0", 1, M::AfterReload,
+         [](const CheckView& v) {
+             return when(v.unloadResult != kNoErr,
+                         "Unload answered " + codeText(v.unloadResult) + " instead of 0");
+         }},
+        {"Reload answers 0", 1, M::AfterReload,
+         [](const CheckView& v) {
+             return when(v.reloadResult != kNoErr,
+                         "Reload answered " + codeText(v.reloadResult) + " instead of 0");
+         }},
+
+        // A Get Parameters the user operated.
+        // With Preview ticked the dialog shows its result in the document, and OK leaves it there for Go.
+        {"the preview is one design", 1, M::AfterGetParameters,
+         [](const CheckView& v) {
+             if (v.run.flow == nullptr || faulted(v.c) || v.dialog.result != kNoErr)
+                 return none();
+             const std::vector<uint32_t> record = recordWords(v.host);
+             const std::size_t art = artMade(v);
+             return when(!record.empty() && record[*parameterWordIndex("preview")] == 1 &&
+                             !v.host.document().patterns().empty() && art != 1,
+                         "Get Parameters answered 0 with Preview ticked but left " + std::to_string(art) +
+                             " new pieces of art in the document where the preview is one");
+         }},
+        {"a failed Get Parameters leaves the document", 1, M::AfterGetParameters,
+         [](const CheckView& v) {
+             if (v.dialog.result == kNoErr || undoFailed(v.c))
+                 return none();
+             return checkDocumentUnchanged(v.dialog.documentBefore, documentSnapshot(v.host),
+                                           "a Get Parameters that answered " + codeText(v.dialog.result));
+         }},
+        {"Cancel restores the record", 1, M::AfterGetParameters,
+         [](const CheckView& v) {
+             if (v.dialog.result != kCanceledErr)
+                 return none();
+             return checkRecordRestored(v.dialog.recordBefore,
+                                        recordWords(v.host).empty() ? nullptr : *v.host.parameters());
+         }},
+        // Opening the dialog is enough to bring a hostile record inside the controls' ranges.
+        {"the dialog brings a record in range", 1, M::AfterHostileDialog,
+         [](const CheckView& v) {
+             if (v.dialog.result != kNoErr)
+                 return none();
+             return during(checkRecordInRange(*v.host.parameters(), v.host.document().patterns().size()),
+                           " (" + std::string(v.dialog.stage) + " " + describeRecord(*v.c.record) + ")");
+         }},
+
+        // A flow. However the host fails, each Go designs at most once: previews are taken back before the
+        // next is built, and Go keeps a drawn preview as the result. A preview the host's own undo failed to
+        // take back may stay beside them.
+        {"no design piles up", 1, M::AfterFlow,
+         [](const CheckView& v) {
+             const std::size_t art = artMade(v), designs = v.run.designsAsked;
+             if (art <= designs + (undoFailed(v.c) ? 1 : 0))
+                 return none();
+             const std::string n = std::to_string(designs);
+             const std::string allowed = designs == 0   ? "no Go on a record was sent, so none may stay"
+                                         : designs == 1 ? "one Go on a record makes at most one"
+                                                        : n + " Go messages on a record make at most " + n;
+             return Sentences{"the flow left " + std::to_string(art) + " new pieces of art where " + allowed +
+                              " (previews piled up, or Go built beside one)"};
+         }},
+        {"answers as scripted", 1, M::AfterFlow, answersAsScripted},
+        // Without pattern swatches there is nothing to design from.
+        {"every Go designs", 1, M::AfterFlow,
+         [](const CheckView& v) {
+             const std::size_t art = artMade(v), designs = v.run.designsAsked;
+             return when(!faulted(v.c) && !v.host.document().patterns().empty() && art < designs,
+                         "the flow sent Go on a record " + std::to_string(designs) +
+                             " times but the plug-in made " +
+                             (art == 0 ? std::string("no new art") : std::to_string(art) + " new pieces of art"));
+         }},
+        {"a named style per design at most", 1, M::AfterFlow,
+         [](const CheckView& v) {
+             const std::size_t styles = stylesAdded(v);
+             return when(
+                 !faulted(v.c) && styles > v.run.designsAsked,
+                 "the flow added " + std::to_string(styles) + " named styles where each design adds at most one");
+         }},
+        {"the record as the user left it", 1, M::AfterFlow, recordAsLeft},
+
+        // A hostile record.
+        {"a record to overwrite", 1, M::AfterRecordMade,
+         [](const CheckView& v) {
+             return when(v.host.parameters() == nullptr || *v.host.parameters() == nullptr,
+                         "the plug-in made no parameter record to overwrite");
+         }},
+        {"Go designs once on a hostile record", 1, M::AfterHostileRoute,
+         [](const CheckView& v) {
+             const std::size_t art = artMade(v);
+             return when(v.c.record->route == HostileRecord::Route::Go && art > 1,
+                         "Go made " + std::to_string(art) + " pieces of art where it makes at most one (" +
+                             describeRecord(*v.c.record) + ")");
+         }},
+        {"a hostile record is quick", 1, M::AfterHostileRoute,
+         [](const CheckView& v) {
+             if (v.seconds <= v.secondsAllowed)
+                 return none();
+             char text[64];
+             std::snprintf(text, sizeof text, "%.2f s", v.seconds);
+             return Sentences{std::string("the record took ") + text + ", longer than " +
+                              std::to_string(v.secondsAllowed).substr(0, 4) + " s (" +
+                              describeRecord(*v.c.record) + ")"};
+         }},
+
+        // Endurance: each cycle must leave nothing held, add one piece of art and at most one named style.
+        {"nothing held after a cycle", 1, M::AfterEnduranceCycle,
+         [](const CheckView& v) { return during(checkNothingHeld(v.host.ledger()), cycleText(v)); }},
+        {"no stray handle after a cycle", 1, M::AfterEnduranceCycle,
+         [](const CheckView& v) { return during(strayHandles(v), cycleText(v)); }},
+        {"no bad handle in a cycle", 1, M::AfterEnduranceCycle,
+         [](const CheckView& v) { return checkViolations(v.host.ledger()); }},
+        {"one design per cycle", 1, M::AfterEnduranceCycle,
+         [](const CheckView& v) {
+             const std::size_t art = artMade(v);
+             return when(art != 1, "a cycle made " + std::to_string(art) + " pieces of art where it makes one" +
+                                       cycleText(v));
+         }},
+        {"a named style per cycle at most", 1, M::AfterEnduranceCycle,
+         [](const CheckView& v) {
+             const std::size_t styles = stylesAdded(v);
+             return when(styles > 1, "a cycle added " + std::to_string(styles) + " named styles, more than one" +
+                                         cycleText(v));
+         }},
+        // After the warm-up the host's live memory and this process's resident memory stay flat.
+        {"live host memory flat", 1, M::AfterEndurance,
+         [](const CheckView& v) {
+             const EnduranceFigures& e = v.endurance;
+             return when(e.live != e.liveAtWarmUp,
+                         "the host's live memory blocks went from " + std::to_string(e.liveAtWarmUp) + " after " +
+                             std::to_string(e.warmUp) + " cycles to " + std::to_string(e.live) + " after " +
+                             std::to_string(e.cycles));
+         }},
+        {"resident memory flat", 1, M::AfterEndurance, residentMemoryFlat},
+
+        // The case's end.
+        {"no bad handle", 1, M::AfterCase, [](const CheckView& v) { return checkViolations(v.host.ledger()); }},
+        {"nothing held after Shutdown", 1, M::AfterCase,
+         [](const CheckView& v) {
+             if (!v.run.shutDown || v.c.cycles != 0)
+                 return none();
+             return checkNothingHeld(v.host.ledger(), refused(v));
+         }},
+        {"no stray handle after Shutdown", 1, M::AfterCase,
+         [](const CheckView& v) { return v.run.shutDown && v.c.cycles == 0 ? strayHandles(v) : none(); }},
+        {"host calls made", 1, M::AfterCase,
+         [](const CheckView& v) {
+             return when(v.host.journal().entries().empty() && v.c.cycles == 0,
+                         "the flow made no host call at all, so there was nothing to check");
+         }},
+        // Fault cases begin at level 2.
+        {"the planned fault struck", 2, M::AfterCase,
+         [](const CheckView& v) {
+             if (!v.c.fault)
+                 return none();
+             const std::size_t calls = v.host.journal().count(v.c.fault->operation);
+             return when(calls < std::size_t(v.c.fault->occurrence),
+                         "the flow called " + v.c.fault->operation + " only " + std::to_string(calls) +
+                             " times, so call " + std::to_string(v.c.fault->occurrence) +
+                             " never failed (the run went another way than the flow's journal)");
+         }},
+        // A user action that could not be performed is a fault of the flow only when the host failed nothing.
+        {"the host reported nothing", 1, M::AfterCase,
+         [](const CheckView& v) {
+             Sentences faults;
+             if (!faulted(v.c))
+                 for (const auto& failure : v.host.failures())
+                     faults.push_back("the host reported: " + failure);
+             return faults;
+         }},
     };
-    nlohmann::json a = contents(before), b = contents(after);
-    if (a == b)
-        return {};
-    return {"after " + when + " the document differs from before it at " + firstDifference(a, b)};
+    return kChecks;
 }
 
-std::vector<std::string> checkRecordInRange(const void* record, std::size_t patterns) {
-    if (record == nullptr)
-        return {"the dialog left no parameter record"};
-    const auto* bytes = static_cast<const unsigned char*>(record);
-    std::vector<std::string> outside;
-    for (std::size_t i = 0; i < kParameterWords; ++i) {
-        const auto& word = kParameterRecord[i];
-        int32_t integer = 0;
-        float real = 0;
-        std::memcpy(&integer, bytes + 4 * i, 4);
-        std::memcpy(&real, bytes + 4 * i, 4);
-        const double value = word.kind == WordKind::Real ? static_cast<double>(real) : integer;
-        double minimum = 0, maximum = 1;
-        bool ranged = word.kind == WordKind::Boolean;
-        if (word.control)
-            minimum = word.control->minimum, maximum = word.control->maximum, ranged = true;
-        if (word.name == "frontPatternIndex" || word.name == "behindPatternIndex")
-            maximum = patterns == 0 ? 0 : static_cast<double>(patterns - 1);
-        // Words the dialog does not show, or keeps for its own use; and list positions, which the plug-in
-        // keeps when no entry has them (a record of a later version) and checks wherever it uses them.
-        for (std::string_view kept :
-             {"finalRun", "previewDrawn", "dialogBoundsSaved", "presetIndex", "patternBlendMode", "fillBlendMode",
-              "transformLinking", "colorModification", "baseShape"})
-            if (word.name == kept)
-                ranged = false;
-        const bool bad = word.kind == WordKind::Real
-                             ? !std::isfinite(real) || (ranged && !(value >= minimum && value <= maximum))
-                             : ranged && !(value >= minimum && value <= maximum);
-        if (!bad)
-            continue;
-        char text[96];
-        std::snprintf(text, sizeof text, "%s=%.9g (%g to %g)", std::string(word.name).c_str(), value, minimum,
-                      maximum);
-        outside.emplace_back(text);
-    }
-    if (outside.empty())
-        return {};
-    const std::string list = listed(outside, 4);
-    return {"the dialog left " + std::to_string(outside.size()) + " word" + (outside.size() == 1 ? "" : "s") +
-            " of the record outside their controls' ranges: " + list};
+std::vector<std::string> runChecks(const std::vector<Check>& checks, Moment moment, const CheckView& view) {
+    Sentences found;
+    for (const auto& check : checks)
+        if (check.moment == moment)
+            for (auto& sentence : check.fn(view))
+                found.push_back(std::move(sentence));
+    return found;
 }
 
 }  // namespace simhost::validate

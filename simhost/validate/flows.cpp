@@ -3,12 +3,24 @@
 #include <algorithm>
 
 #include "dialog/dialog_toolkit.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace simhost::validate {
 
 namespace {
 
 using A = UserAction;
+
+using product::kFrontRotateDrag;
+using product::kFrontRotateField;
+using product::kPatternBlendPopup;
+using product::kPresetsPopup;
+using product::kPreviewBox;
+using product::kRepeatCountField;
+using product::kShapeWidthField;
+using product::kShuffleButton;
+using product::kTumbleButton;
+using product::kZoomField;
 
 // The items of every page a user can type into, tick or choose from, by page.
 struct PageItems {
@@ -77,11 +89,11 @@ std::vector<UserAction> ending(std::vector<UserAction> actions, UserAction last)
 // is enough to run their handlers, and keeps the sweep, which repeats the session once per host call, short.
 std::vector<UserAction> fullSession() {
     std::vector<UserAction> actions;
-    actions.push_back(A::tick(3, true));  // Preview
-    actions.push_back(A::type(45, "150"));
-    actions.push_back(A::choose(95, "Color mix"));
-    actions.push_back(A::press(81));  // Tumble
-    actions.push_back(A::press(80));  // Shuffle
+    actions.push_back(A::tick(kPreviewBox, true));
+    actions.push_back(A::type(kZoomField, "150"));
+    actions.push_back(A::choose(kPresetsPopup, "Color mix"));
+    actions.push_back(A::press(kTumbleButton));
+    actions.push_back(A::press(kShuffleButton));
     for (const auto& page : pages()) {
         actions.push_back(A::page(page.page));
         if (!page.spinEdits.empty())
@@ -114,7 +126,7 @@ UserAction ifOperable(UserAction action) {
 
 std::vector<UserAction> handlerTour() {
     std::vector<UserAction> actions;
-    actions.push_back(A::tick(3, true));
+    actions.push_back(A::tick(kPreviewBox, true));
     for (const auto& page : pages()) {
         actions.push_back(A::page(page.page));
         for (int32_t item : page.spinEdits)
@@ -126,7 +138,7 @@ std::vector<UserAction> handlerTour() {
         for (const auto& [item, point] : page.drags)
             actions.push_back(ifOperable(A::drag(item, point)));
     }
-    actions.push_back(A::press(80));
+    actions.push_back(A::press(kShuffleButton));
     actions.push_back(A::ok());
     return actions;
 }
@@ -139,6 +151,22 @@ std::vector<Step> withReloads(const std::vector<Step>& steps) {
         result.push_back(steps[i]);
     }
     return result;
+}
+
+std::vector<Step> enduranceCycle() {
+    const std::vector<UserAction> session = {A::tick(kPreviewBox, true),
+                                             A::choose(kPresetsPopup, "Color mix"),
+                                             A::press(kTumbleButton),
+                                             A::page("Size"),
+                                             A::type(kRepeatCountField, "3"),
+                                             A::page("Front"),
+                                             A::drag(kFrontRotateDrag, {300, 200}),
+                                             A::page("Tweak"),
+                                             A::chooseIndex(kPatternBlendPopup, 2),
+                                             A::move(4, -3),
+                                             A::ok()};
+    return withReloads(
+        {message(Step::Kind::Startup), dialog(session), message(Step::Kind::Go), message(Step::Kind::Shutdown)});
 }
 
 const std::vector<Flow>& standardFlows() {
@@ -164,14 +192,16 @@ const std::vector<Flow>& standardFlows() {
                  {message(K::Startup), dialog(ending(fullSession(), A::cancel())), message(K::Shutdown)}));
         flows.push_back(flow("go-first", "Go before any Get Parameters, on no record",
                              {message(K::Startup), message(K::Go), message(K::Shutdown)}));
-        Flow again = flow(
-            "again",
-            "Get Parameters with edits and OK, Go, Go again (the last filter repeated), then Get "
-            "Parameters on the record the host kept, edited and cancelled",
-            {message(K::Startup),
-             dialog({A::page("Size"), A::type(39, "3"), A::page("Tweak"), A::move(-20, 10), A::ok()}),
-             message(K::Go), message(K::Go),
-             dialog({A::page("Front"), A::type(9, "45"), A::move(12, 8), A::cancel()}), message(K::Shutdown)});
+        Flow again =
+            flow("again",
+                 "Get Parameters with edits and OK, Go, Go again (the last filter repeated), then Get "
+                 "Parameters on the record the host kept, edited and cancelled",
+                 {message(K::Startup),
+                  dialog({A::page("Size"), A::type(kRepeatCountField, "3"), A::page("Tweak"), A::move(-20, 10),
+                          A::ok()}),
+                  message(K::Go), message(K::Go),
+                  dialog({A::page("Front"), A::type(kFrontRotateField, "45"), A::move(12, 8), A::cancel()}),
+                  message(K::Shutdown)});
         again.recordAfter = {"repeatCount=3", "activePage=4", "frontRotate=0", "previewDrawn=0",
                              "dialogBoundsSaved=1"};
         flows.push_back(std::move(again));
@@ -184,8 +214,9 @@ const std::vector<Flow>& standardFlows() {
         flows.push_back(flow("nested",
                              "About and Get Parameters sent while the settings dialog is open, then OK and Go",
                              {message(K::Startup),
-                              dialog({A::tick(3, true), A::press(81), A::page("Size"), A::type(39, "3"),
-                                      A::run({}) /* the nested messages */, A::type(4, "250"), A::ok()}),
+                              dialog({A::tick(kPreviewBox, true), A::press(kTumbleButton), A::page("Size"),
+                                      A::type(kRepeatCountField, "3"), A::run({}) /* the nested messages */,
+                                      A::type(kShapeWidthField, "250"), A::ok()}),
                               message(K::Go), message(K::Shutdown)},
                              true));
         return flows;

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "dialog/user.hpp"
+#include "product/settings_dialog.hpp"
 
 namespace simhost::validate {
+
+// The settings dialog, which a Get Parameters step's actions operate.
+using product::kSettingsDialogName;
 
 // One thing a host does to the plug-in in a flow.
 struct Step {
@@ -50,5 +54,9 @@ std::vector<UserAction> handlerTour();
 
 // Inserts "Unload"/"Reload" between every two messages of the steps.
 std::vector<Step> withReloads(const std::vector<Step>& steps);
+
+// One cycle of an endurance case: Startup, a short dialog session that still builds a preview, OK, Go and
+// Shutdown, with Unload and Reload between every two messages.
+std::vector<Step> enduranceCycle();
 
 }  // namespace simhost::validate

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "case_runner.hpp"
@@ -76,47 +74,34 @@ class Validation {
     ValidationReport run() {
         if (options_.only) {
             Case c = parseCase(*options_.only, options_.seed);
-            runGroup(c.check, {c});
+            runGroup(c.group, {c});
             return report_;
         }
         const LevelPlan plan = planFor(options_.level);
-
-        std::vector<Case> flows;
-        for (const auto& flow : standardFlows())
-            flows.push_back(flowCase(flow.name));
-        runner_.execution.keepJournal = true;
-        runGroup("flow", flows, [&](const Case& c, const CaseOutcome& outcome) { baselines_[c.flow] = outcome; });
-        runner_.execution.keepJournal = false;
-        std::string sizes;
-        for (const auto& flow : standardFlows())
-            sizes += (sizes.empty() ? "" : ", ") + flow.name + " " +
-                     std::to_string(baselines_[flow.name].journal.size());
-        report_.groups.back().notes.push_back("host calls per flow: " + sizes);
-
-        if (plan.sweep) {
-            std::vector<Case> faults;
-            for (const auto& flow : standardFlows())
-                for (ASErr code : plan.codes)
-                    for (auto& fault : sweepFaults(baselines_[flow.name].journal, plan.faultsPerFlow, code))
-                        faults.push_back(faultCase(flow.name, std::move(fault)));
-            runGroup("fault", faults);
-            noteSkipped(skippedFlows(baselines_));
+        for (const auto& group : kCaseGroups) {
+            const auto cases = casesAtLevel(group.group, plan, baselines_, options_.seed);
+            if (!cases)
+                continue;
+            switch (group.group) {
+                case CaseGroup::Flow:
+                    // The flows' own runs are the baselines the fault and suite groups are made from.
+                    runner_.execution.keepJournal = true;
+                    runGroup(group.group, *cases,
+                             [&](const Case& c, const CaseOutcome& outcome) { baselines_[c.flow] = outcome; });
+                    runner_.execution.keepJournal = false;
+                    noteJournalSizes();
+                    break;
+                case CaseGroup::Fault:
+                case CaseGroup::Suite:
+                    runGroup(group.group, *cases);
+                    noteSkipped(group.group, skippedFlows(baselines_));
+                    break;
+                case CaseGroup::Record:
+                case CaseGroup::Endurance:
+                    runGroup(group.group, *cases);
+                    break;
+            }
         }
-        if (plan.suites) {
-            std::vector<Case> suites;
-            for (const auto& flow : standardFlows())
-                for (const auto& suite : baselines_[flow.name].suites)
-                    suites.push_back(suiteCase(flow.name, suite));
-            runGroup("suite", suites);
-            noteSkipped(skippedFlows(baselines_));
-        }
-        std::vector<Case> records;
-        for (int i = 0; i < plan.recordsPerRoute; ++i)
-            for (auto route : {HostileRecord::Route::Go, HostileRecord::Route::Dialog})
-                records.push_back(recordCase(hostileRecord(route, i, options_.seed)));
-        runGroup("record", records);
-        if (plan.enduranceCycles > 0)
-            runGroup("endurance", {enduranceCase(plan.enduranceCycles)});
         return report_;
     }
 
@@ -125,7 +110,7 @@ class Validation {
     RunnerOptions runner_;
     Progress progress_;
     ValidationReport report_;
-    std::map<std::string, CaseOutcome> baselines_;
+    Baselines baselines_;
 
     // A hostile record's case that crashed or hung says so from outside the case, where the record is not
     // known: the sentence is completed with it.
@@ -138,7 +123,7 @@ class Validation {
 
     // Flows whose own run left no journal (it crashed or hung) have no calls to fault and no suites to take
     // away; the group says which were left out, and that it was skipped when none was left.
-    static std::vector<std::string> skippedFlows(const std::map<std::string, CaseOutcome>& baselines) {
+    static std::vector<std::string> skippedFlows(const Baselines& baselines) {
         std::vector<std::string> skipped;
         for (const auto& flow : standardFlows())
             if (auto found = baselines.find(flow.name); found == baselines.end() || found->second.journal.empty())
@@ -146,7 +131,15 @@ class Validation {
         return skipped;
     }
 
-    void noteSkipped(const std::vector<std::string>& skipped) {
+    void noteJournalSizes() {
+        std::string sizes;
+        for (const auto& flow : standardFlows())
+            sizes += (sizes.empty() ? "" : ", ") + flow.name + " " +
+                     std::to_string(baselines_[flow.name].journal.size());
+        report_.groups.back().notes.push_back("host calls per flow: " + sizes);
+    }
+
+    void noteSkipped(CaseGroup caseGroup, const std::vector<std::string>& skipped) {
         if (skipped.empty())
             return;
         auto& group = report_.groups.back();
@@ -154,7 +147,7 @@ class Validation {
             group.skipped =
                 "every flow failed on its own without a journal of host calls, so there was nothing "
                 "to " +
-                std::string(group.group == "fault" ? "fault" : "take away");
+                std::string(caseGroup == CaseGroup::Fault ? "fault" : "take away");
             group.notes.push_back("skipped: " + group.skipped);
             return;
         }
@@ -165,8 +158,9 @@ class Validation {
                               names);
     }
 
-    void runGroup(const std::string& name, const std::vector<Case>& cases,
+    void runGroup(CaseGroup caseGroup, const std::vector<Case>& cases,
                   const std::function<void(const Case&, const CaseOutcome&)>& keep = {}) {
+        const std::string name(groupName(caseGroup));
         GroupResult group;
         group.group = name;
         auto started = Clock::now();
@@ -224,63 +218,6 @@ class Validation {
 };
 
 }  // namespace
-
-LevelPlan planFor(int level) {
-    LevelPlan plan;
-    const ASErr injected = kInjectedFault;
-    switch (std::clamp(level, 1, 5)) {
-        case 1:
-            plan.recordsPerRoute = uniformHostileRecords();
-            plan.enduranceCycles = 10;
-            break;
-        case 2:
-            plan = {true, 60, {injected}, true, 150, 100};
-            break;
-        case 3:
-            plan = {true, 400, {injected, kOutOfMemoryErr}, true, 1000, 300};
-            break;
-        case 4:
-            plan = {true, 0, {injected}, true, 3000, 600};
-            break;
-        default:
-            plan = {true, 0, {injected}, true, 5000, 1000};
-            break;
-    }
-    return plan;
-}
-
-std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std::size_t limit, ASErr code) {
-    std::vector<CallFault> all;
-    std::map<std::string, int> seen;
-    std::vector<std::size_t> firsts;
-    for (const auto& operation : journal) {
-        if (operation == "SPBasicSuite.IsEqual")
-            continue;
-        int occurrence = ++seen[operation];
-        if (occurrence == 1)
-            firsts.push_back(all.size());
-        all.push_back({operation, occurrence, code});
-    }
-    if (limit == 0 || all.size() <= limit)
-        return all;
-    std::set<std::size_t> chosen(firsts.begin(), firsts.end());
-    // Then the last call of every operation: the one that closes a dialog or takes a preview back on Cancel.
-    std::map<std::string, std::size_t> lasts;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        lasts[all[i].operation] = i;
-    for (const auto& [operation, index] : lasts)
-        chosen.insert(index);
-    // Then calls spread over the whole journal: the golden-ratio sequence fills it evenly at every count.
-    for (std::size_t k = 1; chosen.size() < limit && k <= 4 * all.size(); ++k) {
-        double position = static_cast<double>(k) * 0.6180339887498949;
-        position -= static_cast<double>(static_cast<std::size_t>(position));
-        chosen.insert(static_cast<std::size_t>(position * static_cast<double>(all.size())));
-    }
-    std::vector<CallFault> picked;
-    for (std::size_t index : chosen)
-        picked.push_back(all[index]);
-    return picked;
-}
 
 ValidationReport validate(const ValidatorOptions& options) {
     return Validation(options).run();

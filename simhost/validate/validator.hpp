@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "case.hpp"
+#include "level_plan.hpp"
 #include "report.hpp"
 
 namespace simhost {
@@ -18,23 +18,6 @@ class Document;
 }
 
 namespace simhost::validate {
-
-// How deep a level goes. Level 1 runs every flow once with every check and takes seconds; each level
-// above sweeps more of the host's calls, more hostile records and longer endurance.
-struct LevelPlan {
-    bool sweep = false;             // the fault sweep over every flow's journal
-    std::size_t faultsPerFlow = 0;  // at most this many faulted calls per flow and code (0: every call)
-    std::vector<ASErr> codes;       // the codes a faulted call fails with
-    bool suites = false;            // each acquired suite unavailable, per flow
-    int recordsPerRoute = 0;        // hostile records through Go and through the dialog, each
-    int enduranceCycles = 0;
-};
-LevelPlan planFor(int level);
-
-// The calls of a journal to fail, one case each: every call but the ones whose failure cannot be told
-// (SPBasicSuite.IsEqual answers a truth value), numbered per operation. With a limit, the first and the
-// last call of every operation whatever the limit, then calls evenly spread over the journal up to it.
-std::vector<CallFault> sweepFaults(const std::vector<std::string>& journal, std::size_t limit, ASErr code);
 
 struct ValidatorOptions {
     std::filesystem::path plugin;

@@ -15,7 +15,7 @@ namespace {
 using simhost::UserAction;
 
 constexpr int32_t kFreshWord = static_cast<int32_t>(0xCDCDCDCD);
-constexpr const char* kSettingsDialog = "Vrom_Tesselwright";
+constexpr const char* kSettingsDialogName = "Vrom_Tesselwright";
 constexpr int32_t kFrontRotateSpin = 9;
 constexpr int32_t kFrontScaleHSpin = 10;
 constexpr int32_t kPreviewCheck = 3;
@@ -41,7 +41,7 @@ class ParametersTest : public testing_support::PluginTest {
 
 TEST_F(ParametersTest, ANewRecordHasTheDefaultsAndCancelKeepsThem) {
     start();
-    host->dialogs().script(kSettingsDialog, {UserAction::cancel()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::cancel()});
     EXPECT_EQ(host->getParameters(), kCanceledErr);
     EXPECT_EQ(shownNamed("Error Dialog"), 0u);
 
@@ -85,18 +85,18 @@ TEST_F(ParametersTest, ANewRecordHasTheDefaultsAndCancelKeepsThem) {
 TEST_F(ParametersTest, TheDialogRunsOverTheRecordItself) {
     start();
     void* userData = nullptr;
-    host->dialogs().script(kSettingsDialog,
+    host->dialogs().script(kSettingsDialogName,
                            {UserAction::run([&](simhost::Dialog& d) { userData = d.userData(); })});
     EXPECT_EQ(host->getParameters(), kNoErr);
     EXPECT_EQ(userData, record());
-    const simhost::Dialog* dialog = host->dialogs().last(kSettingsDialog);
+    const simhost::Dialog* dialog = host->dialogs().last(kSettingsDialogName);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->resourceId(), 16100);
 }
 
 TEST_F(ParametersTest, OkKeepsWhatTheDialogWroteAndTheNextRunStartsFromIt) {
     start();
-    host->dialogs().script(kSettingsDialog, {UserAction::type(kFrontRotateSpin, "45"), UserAction::ok()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::type(kFrontRotateSpin, "45"), UserAction::ok()});
     EXPECT_EQ(host->getParameters(), kNoErr);
     ASSERT_NE(record(), nullptr);
     EXPECT_EQ(record()->frontRotate, 45.0f);
@@ -104,7 +104,7 @@ TEST_F(ParametersTest, OkKeepsWhatTheDialogWroteAndTheNextRunStartsFromIt) {
 
     float shownAtOpen = 0;
     host->dialogs().script(
-        kSettingsDialog,
+        kSettingsDialogName,
         {UserAction::run([&](simhost::Dialog& d) { shownAtOpen = d.at(kFrontRotateSpin).floatValue(); })});
     EXPECT_EQ(host->getParameters(), kNoErr);
     EXPECT_EQ(host->parameters(), handle) << "the record is made once";
@@ -114,11 +114,11 @@ TEST_F(ParametersTest, OkKeepsWhatTheDialogWroteAndTheNextRunStartsFromIt) {
 
 TEST_F(ParametersTest, CancelUndoesTheRequestAndRestoresTheSnapshot) {
     start();
-    host->dialogs().script(kSettingsDialog, {UserAction::type(kFrontRotateSpin, "45"), UserAction::ok()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::type(kFrontRotateSpin, "45"), UserAction::ok()});
     ASSERT_EQ(host->getParameters(), kNoErr);
     std::vector<int32_t> before = words();
 
-    host->dialogs().script(kSettingsDialog,
+    host->dialogs().script(kSettingsDialogName,
                            {UserAction::type(kFrontRotateSpin, "30"), UserAction::type(kFrontScaleHSpin, "150"),
                             UserAction::run([&](simhost::Dialog&) {
                                 EXPECT_EQ(record()->frontRotate, 30.0f);
@@ -141,12 +141,12 @@ TEST_F(ParametersTest, CancelUndoesTheRequestAndRestoresTheSnapshot) {
 TEST_F(ParametersTest, AFailedUndoAfterCancelIsReturnedAndTheRecordKeepsTheDialogsValues) {
     start();
     // Without preview no build undoes anything, so the one UndoChanges is Cancel's.
-    host->dialogs().script(kSettingsDialog, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
     ASSERT_EQ(host->getParameters(), kNoErr);
     ASSERT_EQ(record()->preview, 0);
 
     host->faults().failCall("AIUndoSuite.UndoChanges", 1, 271);
-    host->dialogs().script(kSettingsDialog, {UserAction::type(kFrontRotateSpin, "30"), UserAction::cancel()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::type(kFrontRotateSpin, "30"), UserAction::cancel()});
     EXPECT_EQ(host->getParameters(), 271);
     EXPECT_EQ(record()->frontRotate, 30.0f);
     EXPECT_EQ(shownNamed("Error Dialog"), 1u);
@@ -157,13 +157,13 @@ TEST_F(ParametersTest, AFailedHandleCreationIsReturnedWithoutOpeningTheDialog) {
     host->faults().failCall("AIMdMemorySuite.MdMemoryNewHandle", 1, -108);
     EXPECT_EQ(host->getParameters(), -108);
     EXPECT_EQ(host->parameters(), nullptr);
-    EXPECT_EQ(shownNamed(kSettingsDialog), 0u);
+    EXPECT_EQ(shownNamed(kSettingsDialogName), 0u);
     EXPECT_EQ(shownNamed("Error Dialog"), 1u);
 }
 
 TEST_F(ParametersTest, GoMarksTheFinalRunAndAnswersZero) {
     start();
-    host->dialogs().script(kSettingsDialog, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
     ASSERT_EQ(host->getParameters(), kNoErr);
     ASSERT_EQ(record()->previewDrawn, 0);
     host->journal().clear();
@@ -186,15 +186,15 @@ TEST_F(ParametersTest, GoAfterAPreviewKeepsItInsteadOfBuildingASecondResult) {
 TEST_F(ParametersTest, CancelAfterMovingTheDialogReopensItWhereItWas) {
     start();
     ASSERT_EQ(host->getParameters(), kNoErr);
-    const simhost::Dialog* first = host->dialogs().last(kSettingsDialog);
+    const simhost::Dialog* first = host->dialogs().last(kSettingsDialogName);
     ASSERT_NE(first, nullptr);
     const ADMRect place = first->bounds();
 
-    host->dialogs().script(kSettingsDialog, {UserAction::move(30, 20), UserAction::cancel()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::move(30, 20), UserAction::cancel()});
     EXPECT_EQ(host->getParameters(), kCanceledErr);
 
     ADMRect reopened{};
-    host->dialogs().script(kSettingsDialog, {UserAction::run([&](simhost::Dialog& d) { reopened = d.bounds(); })});
+    host->dialogs().script(kSettingsDialogName, {UserAction::run([&](simhost::Dialog& d) { reopened = d.bounds(); })});
     EXPECT_EQ(host->getParameters(), kNoErr);
     EXPECT_EQ(reopened.left, place.left);
     EXPECT_EQ(reopened.top, place.top);
@@ -204,7 +204,7 @@ TEST_F(ParametersTest, CancelAfterMovingTheDialogReopensItWhereItWas) {
 
 TEST_F(ParametersTest, GoAnswersZeroWhateverTheBuilderReports) {
     start();
-    host->dialogs().script(kSettingsDialog, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
+    host->dialogs().script(kSettingsDialogName, {UserAction::tick(kPreviewCheck, false), UserAction::ok()});
     ASSERT_EQ(host->getParameters(), kNoErr);
     host->faults().failCall("AIShapeConstructionSuite.NewRect", 1, -108);
     EXPECT_EQ(host->go(), kNoErr);
@@ -227,7 +227,7 @@ TEST_F(ParametersTest, ARequestForAnotherFilterLeavesTheRecordAlone) {
     auto other = reinterpret_cast<AIFilterHandle>(static_cast<std::uintptr_t>(0x5150));
     EXPECT_EQ(host->sendFilter(kSelectorAIGetParameters, other), kNoErr);
     EXPECT_EQ(host->parameters(), nullptr);
-    EXPECT_EQ(shownNamed(kSettingsDialog), 0u);
+    EXPECT_EQ(shownNamed(kSettingsDialogName), 0u);
 }
 
 }  // namespace

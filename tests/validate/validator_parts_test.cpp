@@ -1,5 +1,5 @@
-// The validator's parts on their own: case ids, the fault sweep's choice of calls, hostile records, the
-// checks' sentences and the outcome line a case's process writes.
+// The validator's parts on their own: case ids, the cases each level makes, the fault sweep's choice of calls,
+// hostile records, the checks' sentences and the outcome line a case's process writes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,11 +14,14 @@
 #include "product/parameter_record.hpp"
 #include "validate/case.hpp"
 #include "validate/case_execution.hpp"
-#include "validate/checks.hpp"
+#include "validate/document_checks.hpp"
 #include "validate/flows.hpp"
+#include "validate/held_checks.hpp"
 #include "validate/hostile_records.hpp"
+#include "validate/level_plan.hpp"
+#include "validate/message_checks.hpp"
+#include "validate/record_checks.hpp"
 #include "validate/report.hpp"
-#include "validate/validator.hpp"
 
 namespace v = simhost::validate;
 using ::testing::HasSubstr;
@@ -63,6 +66,57 @@ TEST(CaseIds, WhatIsNoCaseIsSaidWithTheShapesOfCases) {
             EXPECT_THAT(error.what(), HasSubstr(id)) << id;
         }
     }
+}
+
+// Each level makes the cases of its groups, in their order; the fault and suite groups only from the flows
+// whose own run left a journal.
+TEST(Levels, EachLevelMakesItsGroupsCases) {
+    v::Baselines baselines;
+    baselines["about"].journal = {"SPBasicSuite.AcquireSuite", "A.B", "SPBasicSuite.IsEqual", "A.B"};
+    baselines["about"].suites = {{"ADM Dialog Suite", 3}};
+    struct Row {
+        int level;
+        std::vector<v::CaseGroup> groups;
+        std::size_t faults;
+        int cycles;
+    };
+    using G = v::CaseGroup;
+    const Row rows[] = {
+        {1, {G::Flow, G::Record, G::Endurance}, 0, 10},
+        {2, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 100},
+        {3, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 6, 300},  // two codes
+        {9, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 1000},
+    };
+    for (const auto& row : rows) {
+        const v::LevelPlan plan = v::planFor(row.level);
+        std::vector<G> groups;
+        for (const auto& group : v::kCaseGroups) {
+            const auto cases = v::casesAtLevel(group.group, plan, baselines, 1);
+            if (!cases)
+                continue;
+            groups.push_back(group.group);
+            for (const auto& c : *cases) {
+                EXPECT_EQ(c.group, group.group) << c.id();
+                EXPECT_TRUE(c.id().starts_with(std::string(group.name) + ":")) << c.id();
+                if (group.group == G::Fault || group.group == G::Suite) {
+                    EXPECT_EQ(c.flow, "about") << c.id();
+                }
+            }
+            if (group.group == G::Fault) {
+                EXPECT_EQ(cases->size(), row.faults) << row.level;
+            }
+            if (group.group == G::Suite) {
+                EXPECT_EQ(cases->size(), 1u) << row.level;
+            }
+            if (group.group == G::Endurance) {
+                EXPECT_THAT(*cases, testing::ElementsAre(testing::Field(&v::Case::cycles, row.cycles)));
+            }
+        }
+        EXPECT_EQ(groups, row.groups) << row.level;
+    }
+    for (const auto& group : v::kCaseGroups)
+        EXPECT_EQ(v::findGroup(group.name), group.group) << group.name;
+    EXPECT_EQ(v::findGroup("check"), std::nullopt);
 }
 
 TEST(FaultSweep, EveryCallButTruthTestsNumberedPerOperation) {
