@@ -194,7 +194,8 @@ TEST_F(ParametersTest, CancelAfterMovingTheDialogReopensItWhereItWas) {
     EXPECT_EQ(host->getParameters(), kCanceledErr);
 
     ADMRect reopened{};
-    host->dialogs().script(kSettingsDialogName, {UserAction::run([&](simhost::Dialog& d) { reopened = d.bounds(); })});
+    host->dialogs().script(kSettingsDialogName,
+                           {UserAction::run([&](simhost::Dialog& d) { reopened = d.bounds(); })});
     EXPECT_EQ(host->getParameters(), kNoErr);
     EXPECT_EQ(reopened.left, place.left);
     EXPECT_EQ(reopened.top, place.top);
