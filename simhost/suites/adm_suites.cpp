@@ -27,15 +27,9 @@ DialogToolkit& toolkit() {
     return suiteContext().dialogs;
 }
 
-std::string handleText(const void* handle) {
-    std::ostringstream text;
-    text << handle;
-    return text.str();
-}
-
 void violation(const char* operation, const char* kind, const void* handle) {
     suiteContext().ledger.violation(std::string(operation) + ": " + (handle ? "stale or foreign " : "null ") +
-                                    kind + " (" + handleText(handle) + ")");
+                                    kind + " (" + addressText(handle) + ")");
 }
 
 // What the toolkit found for a reference, with a violation recorded when it found nothing.

@@ -25,12 +25,6 @@ namespace simhost {
 
 namespace {
 
-std::string describe(const void* pointer) {
-    std::ostringstream text;
-    text << pointer;
-    return text.str();
-}
-
 // Length-prefixed texts: one length byte, then that many characters.
 std::string fromLengthPrefixed(const unsigned char* text) {
     if (text == nullptr)
@@ -167,7 +161,7 @@ AIErr HOSTAPI UpdateMenuItemAutomatically(AIMenuItemHandle menuItem, int32_t act
                                           int32_t ifIsNotSelected, int32_t ifIsTrue, int32_t ifIsNotTrue) {
     SuiteContext& context = suiteContext();
     std::ostringstream arguments;
-    arguments << describe(menuItem) << ", " << action << ", " << ifObjectIsInArtwork << ", "
+    arguments << addressText(menuItem) << ", " << action << ", " << ifObjectIsInArtwork << ", "
               << ifObjectIsNotInArtwork << ", " << ifIsSelected << ", " << ifIsNotSelected << ", " << ifIsTrue
               << ", " << ifIsNotTrue;
     if (ASErr fault = recordCall("AIMenuSuite.UpdateMenuItemAutomatically", arguments.str()))
@@ -175,7 +169,7 @@ AIErr HOSTAPI UpdateMenuItemAutomatically(AIMenuItemHandle menuItem, int32_t act
     RegisteredFilter* filter = findMenuItem(context, menuItem);
     if (filter == nullptr) {
         context.ledger.violation("AIMenuSuite.UpdateMenuItemAutomatically: unknown menu item (" +
-                                 describe(menuItem) + ")");
+                                 addressText(menuItem) + ")");
         return kBadParameterErr;
     }
     filter->autoEnabled = action == kAutoEnableMenuItemAction;
@@ -213,11 +207,11 @@ AIErr HOSTAPI AddFilter(SPPluginRef self, const char* name, PlatformAddFilterDat
 
 AIErr HOSTAPI GetFilterMenuItem(AIFilterHandle filter, AIMenuItemHandle* menuItem) {
     SuiteContext& context = suiteContext();
-    if (ASErr fault = recordCall("AIFilterSuite.GetFilterMenuItem", describe(filter)))
+    if (ASErr fault = recordCall("AIFilterSuite.GetFilterMenuItem", addressText(filter)))
         return fault;
     RegisteredFilter* registered = findFilter(context, filter);
     if (registered == nullptr) {
-        context.ledger.violation("AIFilterSuite.GetFilterMenuItem: unknown filter (" + describe(filter) + ")");
+        context.ledger.violation("AIFilterSuite.GetFilterMenuItem: unknown filter (" + addressText(filter) + ")");
         return kBadParameterErr;
     }
     if (menuItem == nullptr) {

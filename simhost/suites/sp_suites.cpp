@@ -2,7 +2,6 @@
 // releasing the others), memory blocks and plug-in access.
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "core/host_memory.hpp"
@@ -44,12 +43,6 @@ const SPBasicSuite kBasicSuite = {AcquireSuite, ReleaseSuite, IsEqual};
 
 constexpr const char* kBlockKind = "block";
 
-std::string describe(const void* pointer) {
-    std::ostringstream text;
-    text << pointer;
-    return text.str();
-}
-
 ASErr HOSTAPI AllocateBlock(size_t size, const char* debugLabel, void** block) {
     SuiteContext& context = suiteContext();
     std::string label = debugLabel ? debugLabel : "(null)";
@@ -70,7 +63,7 @@ ASErr HOSTAPI AllocateBlock(size_t size, const char* debugLabel, void** block) {
 
 ASErr HOSTAPI FreeBlock(void* block) {
     SuiteContext& context = suiteContext();
-    if (ASErr fault = recordCall("SPBlocksSuite.FreeBlock", describe(block)))
+    if (ASErr fault = recordCall("SPBlocksSuite.FreeBlock", addressText(block)))
         return fault;
     if (!context.ledger.check(kBlockKind, block, "SPBlocksSuite.FreeBlock") || !context.memory.isBlock(block))
         return kBadParameterErr;

@@ -33,6 +33,12 @@ std::string journalText(const char* text) {
     return text == nullptr ? "null" : "\"" + std::string(text) + "\"";
 }
 
+std::string addressText(const void* pointer) {
+    std::ostringstream text;
+    text << pointer;
+    return text.str();
+}
+
 ASErr refuseArgument(std::string_view operation, std::string_view what) {
     suiteContext().ledger.violation(std::string(operation) + ": " + std::string(what));
     return kBadParameterErr;
@@ -42,9 +48,7 @@ bool checkPluginRef(SPPluginRef plugin, std::string_view operation) {
     SuiteContext& context = suiteContext();
     if (plugin == context.pluginRef)
         return true;
-    std::ostringstream address;
-    address << static_cast<const void*>(plugin);
-    context.ledger.violation(std::string(operation) + ": foreign plug-in reference (" + address.str() + ")");
+    context.ledger.violation(std::string(operation) + ": foreign plug-in reference (" + addressText(plugin) + ")");
     return false;
 }
 

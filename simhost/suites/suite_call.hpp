@@ -30,6 +30,9 @@ ASErr recordCall(std::string_view operation, Describe&& describe) {
 std::string journalText(const void* pointer);
 std::string journalText(double value);
 std::string journalText(const char* text);
+// A handle as a stream writes it ("0x55…", "0" for none): how the suites of the architecture, the services
+// and the toolkit have always named handles in the journal and the ledger.
+std::string addressText(const void* pointer);
 template <class... Parts>
 std::string journalArgs(const Parts&... parts) {
     std::string result;
