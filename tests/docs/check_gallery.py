@@ -11,7 +11,6 @@ Usage: check_gallery.py --binary PATH/TO/tesselwright [--repository DIR] [--rema
 import argparse
 import pathlib
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -28,7 +27,7 @@ class GalleryError(Exception):
 
 
 def entries(gallery):
-    """Yields (line number, command words, picture name) for every command-and-picture pair.
+    """Yields (line number, command as written, its words, picture name) for every command-and-picture pair.
 
     A picture of images/gallery/ must stand right under its block (blank lines between at most)."""
     lines = gallery.read_text().splitlines()
@@ -62,7 +61,7 @@ def entries(gallery):
                 if "--out" in words:
                     raise GalleryError(f"{gallery}:{number}: the command above {picture.group(1)} names --out; "
                                        "the check chooses where to write")
-                yield number, words, picture.group(2)
+                yield number, body[0].strip(), words, picture.group(2)
                 pending = None
             elif line.strip():
                 pending = None  # a picture belongs to the block right above it, with only blank lines between
@@ -92,8 +91,7 @@ def main():
     failures, seen = [], set()
     remake_hint = f"remake them with: TESSELWRIGHT={options.binary} docs/make_gallery.sh (then look at them)"
     with tempfile.TemporaryDirectory(prefix="gallery-") as work:
-        for number, words, name in pairs:
-            shown = shlex.join(words)
+        for number, shown, words, name in pairs:
             if name in seen:
                 failures.append(f"docs/gallery.md:{number}: images/gallery/{name}.png is shown twice")
                 continue

@@ -42,7 +42,7 @@ def blocks(text):
         fence, info, start = opening.group(2), opening.group(3).split(), i + 2
         body = []
         i += 1
-        while i < len(lines) and not lines[i].strip().startswith(fence[0] * len(fence)):
+        while i < len(lines) and not (lines[i].strip().startswith(fence) and not lines[i].strip().strip(fence[0])):
             body.append(lines[i])
             i += 1
         yield start, info, body
@@ -151,14 +151,26 @@ def slug(heading):
     return re.sub(r"[^\w\- ]", "", text).replace(" ", "-")
 
 
+def prose(text):
+    """Yields (line number, line) for the lines of TEXT outside fenced blocks (a block ends at a fence of
+    its own kind, at least as long, so a ```` block may show a ``` one)."""
+    fence = None
+    for number, line in enumerate(text.splitlines(), 1):
+        opening = FENCE.match(line)
+        if fence is None and opening:
+            fence = opening.group(2)
+        elif fence is not None:
+            if line.strip().startswith(fence) and not line.strip().strip(fence[0]):
+                fence = None
+        else:
+            yield number, line
+
+
 def anchors(path):
-    found, counts, inside = set(), {}, False
-    for line in path.read_text().splitlines():
-        if FENCE.match(line):
-            inside = not inside
-            continue
+    found, counts = set(), {}
+    for _, line in prose(path.read_text()):
         heading = re.match(r"^#{1,6}\s+(.*?)\s*#*\s*$", line)
-        if heading and not inside:
+        if heading:
             base = slug(heading.group(1))
             n = counts.get(base, 0)
             counts[base] = n + 1
@@ -168,13 +180,8 @@ def anchors(path):
 
 def check_links(path, root):
     """Every relative link and image of PATH resolves; returns the failures and the number checked."""
-    failures, checked, inside = [], 0, False
-    for number, line in enumerate(path.read_text().splitlines(), 1):
-        if FENCE.match(line):
-            inside = not inside
-            continue
-        if inside:
-            continue
+    failures, checked = [], 0
+    for number, line in prose(path.read_text()):
         for target in LINK.findall(re.sub(r"`[^`]*`", "", line)):
             if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
                 continue  # a web address or mail link: nothing here to resolve
