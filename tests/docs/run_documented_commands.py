@@ -190,7 +190,8 @@ def check_links(path, root):
             linked = (path.parent / file_part).resolve() if file_part else path
             shown = f"{path.relative_to(root)}:{number}: the link {target}"
             if not linked.exists():
-                failures.append(f"{shown} names nothing ({linked.relative_to(root) if linked.is_relative_to(root) else linked} is missing)")
+                missing = linked.relative_to(root) if linked.is_relative_to(root) else linked
+                failures.append(f"{shown} names nothing ({missing} is missing)")
             elif anchor and linked.suffix == ".md" and anchor not in anchors(linked):
                 failures.append(f"{shown}: {linked.name} has no heading #{anchor}")
     return failures, checked
@@ -211,7 +212,8 @@ def main():
     if binary.name != "tesselwright":
         print(f"run_documented_commands: {options.binary} must be named tesselwright, as the commands call it")
         return 1
-    files = [pathlib.Path(f).resolve() for f in options.files] or [root / "README.md"] + sorted((root / "docs").glob("*.md"))
+    files = [pathlib.Path(f).resolve() for f in options.files]
+    files = files or [root / "README.md"] + sorted((root / "docs").glob("*.md"))
 
     failures, ran, links = [], 0, 0
     for path in files:
