@@ -49,6 +49,17 @@ ASErr CancelParameters(AIFilterMessage* message, const FilterParameters& snapsho
     return kCanceledErr;
 }
 
+/* OK with no current preview: a preview drawn before "Preview" was unticked may still stand in the
+ * document. Go runs in a request of its own, so its undo cannot reach that preview and it would build the
+ * result beside it; it is taken back here instead, in the request that drew it. With no preview drawn the
+ * undo finds nothing to take back. */
+ASErr ConfirmParameters(AIFilterMessage* message) {
+    FilterParameters* parameters = RecordOf(message->parameters);
+    if (parameters == nullptr || parameters->previewDrawn != 0)
+        return kNoErr;
+    return sAIUndo->UndoChanges();
+}
+
 }  // namespace
 
 ASErr GetParameters(AIFilterMessage* message) {
@@ -67,7 +78,7 @@ ASErr GetParameters(AIFilterMessage* message) {
     int32_t closedBy = sADMDialog->Modal(message->d.self, kSettingsDialogName, kSettingsDialogResourceID, 0,
                                          SettingsDialogInit, parameters);
     if (closedBy == kSettingsDialogConfirmed)
-        return kNoErr;
+        return ConfirmParameters(message);
     return CancelParameters(message, snapshot);
 }
 

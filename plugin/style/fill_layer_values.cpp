@@ -1,5 +1,6 @@
 #include "style/fill_layer_values.h"
 
+#include <cmath>
 #include <cstring>
 
 /* A value, times a fresh draw when its switch asks for one. */
@@ -9,11 +10,19 @@ static AIReal MaybeRandomised(AIReal value, int32_t randomSwitch, RandomSource* 
     return value * DrawRandom(random);
 }
 
-/* A product that is not a number fails every comparison and so takes the floor too. */
+/* A product that is not a number fails every comparison and so takes the floor too; so does an infinite
+ * one, which no tile can be scaled by. */
 static AIReal FloorScale(AIReal scale) {
-    if (!(scale >= kMinimumLayerScale))
+    if (!(scale >= kMinimumLayerScale) || !std::isfinite(scale))
         return kMinimumLayerScale;
     return scale;
+}
+
+/* The other values have no bounds, but a value that is not a finite number (a damaged record replayed,
+ * sums of huge values over the repeats) would reach the document as a transformation nobody can draw: it
+ * places the tile as 0 does. */
+static AIReal FiniteOrZero(AIReal value) {
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 static void LoadOneSet(AIReal rotate, AIReal scaleH, AIReal scaleV, AIReal shiftAngle, AIReal shiftDist,
@@ -80,15 +89,16 @@ void ComputeLayerValues(const LayerValueSet* values, const LayerSwitches* switch
     // The order of the statements below is the order of the draws; records replayed with a scripted
     // source depend on it.
     patternStyle->pattern = ChooseLayerPattern(switches, kind, frontPattern, behindPattern, random);
-    patternStyle->rotate = MaybeRandomised(values->rotate, switches->randomRotate, random);
+    patternStyle->rotate = FiniteOrZero(MaybeRandomised(values->rotate, switches->randomRotate, random));
     patternStyle->scale.h = FloorScale(MaybeRandomised(values->scaleH, switches->randomScale, random));
     patternStyle->scale.v = FloorScale(MaybeRandomised(values->scaleV, switches->randomScale, random));
-    patternStyle->shiftAngle = MaybeRandomised(values->shiftAngle, switches->randomShift, random);
-    patternStyle->shiftDist = MaybeRandomised(values->shiftDist, switches->randomShift, random);
+    patternStyle->shiftAngle = FiniteOrZero(MaybeRandomised(values->shiftAngle, switches->randomShift, random));
+    patternStyle->shiftDist = FiniteOrZero(MaybeRandomised(values->shiftDist, switches->randomShift, random));
     patternStyle->reflect = switches->reflect != 0 ? kASTrue : kASFalse;
-    patternStyle->reflectAngle = MaybeRandomised(values->reflectAngle, switches->randomReflectAngle, random);
-    patternStyle->shearAngle = MaybeRandomised(values->shearAngle, switches->randomShear, random);
-    patternStyle->shearAxis = MaybeRandomised(values->shearAxis, switches->randomShear, random);
+    patternStyle->reflectAngle =
+        FiniteOrZero(MaybeRandomised(values->reflectAngle, switches->randomReflectAngle, random));
+    patternStyle->shearAngle = FiniteOrZero(MaybeRandomised(values->shearAngle, switches->randomShear, random));
+    patternStyle->shearAxis = FiniteOrZero(MaybeRandomised(values->shearAxis, switches->randomShear, random));
     patternStyle->transform = *identity;
 }
 
@@ -133,6 +143,10 @@ void LinkRepeat(int32_t transformLinking, int32_t repeatIndex, const LayerValueS
 }
 
 int32_t LayerBlendMode(int32_t storedMode, RandomSource* random) {
+    // No list has an entry before the first: a negative value from a damaged record is read as the first
+    // entry, Normal, as out-of-range pattern indices are, instead of reaching the host as a mode it lacks.
+    if (storedMode < 0)
+        return kAINormalBlendMode;
     if (storedMode <= kHighestBlendMode)
         return storedMode;
     double drawn = 1.0 - static_cast<double>(DrawRandom(random)) * -20.0;

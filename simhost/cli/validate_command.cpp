@@ -128,8 +128,9 @@ void addValidateCommand(CLI::App& app) {
         ->type_name("SEED");
     validate
         ->add_option("--only", options->only,
-                     "Runs one case alone, as a failure's replay command names it (CHECK:CASE)")
-        ->type_name("CHECK:CASE");
+                     "Runs one case alone, as a failure's replay command names it (GROUP:CASE, e.g. "
+                     "flow:dialog-ok or control:frontRotate)")
+        ->type_name("GROUP:CASE");
     validate->add_option("--timeout", options->timeout, "Seconds a case may take before it counts as hung")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.1, 3600.0))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,9 +29,15 @@ class RunRecord {
     const std::vector<ShownDialog>& shown() const { return shown_; }
     void forgetShown() { shown_.clear(); }
 
+    // Where each modal run ended, as the number of host calls made by then: what the plug-in did after its
+    // dialog closed, apart from what it did while the user worked in it.
+    void modalEnded(std::size_t hostCalls) { modalEnds_.push_back(hostCalls); }
+    const std::vector<std::size_t>& modalEnds() const { return modalEnds_; }
+
   private:
     std::vector<ShownDialog> shown_;
     std::vector<std::string> failures_;
+    std::vector<std::size_t> modalEnds_;
 };
 
 }  // namespace simhost

@@ -137,7 +137,9 @@ int32_t HOSTAPI Modal(SPPluginRef plugin, const char* name, int32_t dialogID, in
         const SuiteContext& context = suiteContext();
         if (context.plugin != nullptr && plugin != context.pluginRef)
             context.ledger.violation(std::string(op) + ": foreign plug-in reference");
-        return toolkit().modal(name, dialogID, style, initProc, data);
+        const int32_t closedBy = toolkit().modal(name, dialogID, style, initProc, data);
+        context.record.modalEnded(context.journal.entries().size());
+        return closedBy;
     });
 }
 

@@ -165,6 +165,13 @@ bool finite(std::initializer_list<float> values) {
     return true;
 }
 
+// A shape reaches at most its radius from its centre: when that reach is not a number the document can hold,
+// neither are its corners, and the shape is refused rather than made of infinities.
+bool reachable(AIReal centerX, AIReal centerY, AIReal radius) {
+    const AIReal reach = std::fabs(radius);
+    return finite({centerX - reach, centerX + reach, centerY - reach, centerY + reach});
+}
+
 // More corners than any screen can show would only exhaust memory.
 constexpr int32_t kMaxCorners = 100000;
 
@@ -203,7 +210,7 @@ ASErr HOSTAPI NewRegularPolygon(int32_t numSides, AIReal centerX, AIReal centerY
         return fault;
     if (newArt == nullptr)
         return nullOut(op);
-    if (numSides < 3 || numSides > kMaxCorners || !finite({centerX, centerY, radius}))
+    if (numSides < 3 || numSides > kMaxCorners || !reachable(centerX, centerY, radius))
         return kBadParameterErr;
     *newArt = handleOf<AIArtHandle>(doc().newRegularPolygon(numSides, centerX, centerY, radius, reversed));
     return kNoErr;
@@ -218,7 +225,8 @@ ASErr HOSTAPI NewStar(int32_t numPoints, AIReal centerX, AIReal centerY, AIReal 
         return fault;
     if (newArt == nullptr)
         return nullOut(op);
-    if (numPoints < 2 || numPoints > kMaxCorners || !finite({centerX, centerY, radius1, radius2}))
+    if (numPoints < 2 || numPoints > kMaxCorners || !reachable(centerX, centerY, radius1) ||
+        !reachable(centerX, centerY, radius2))
         return kBadParameterErr;
     *newArt = handleOf<AIArtHandle>(doc().newStar(numPoints, centerX, centerY, radius1, radius2, reversed));
     return kNoErr;

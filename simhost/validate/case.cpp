@@ -55,6 +55,14 @@ Case flowCase(std::string_view flow) {
     return c;
 }
 
+Case controlCase(std::string_view word) {
+    Case c;
+    c.group = CaseGroup::Control;
+    c.flow = "control-" + std::string(word);
+    c.name = word;
+    return c;
+}
+
 Case faultCase(std::string_view flow, PlannedFault fault) {
     Case c;
     c.group = CaseGroup::Fault;
@@ -96,7 +104,7 @@ Case enduranceCase(int cycles) {
 
 Case parseCase(std::string_view id, uint64_t seed) {
     const std::string shapes =
-        "; cases read flow:FLOW, fault:FLOW/OPERATION#N (or #N=CODE), suite:FLOW/SUITE vVERSION, "
+        "; cases read flow:FLOW, control:WORD, fault:FLOW/OPERATION#N (or #N=CODE), suite:FLOW/SUITE vVERSION, "
         "record:go/N, record:dialog/N or endurance:cycles-N";
     auto colon = id.find(':');
     if (colon == std::string_view::npos)
@@ -110,6 +118,16 @@ Case parseCase(std::string_view id, uint64_t seed) {
 
     if (group == CaseGroup::Flow && slash == std::string_view::npos)
         return flowCase(knownFlow(flow, id));
+    if (group == CaseGroup::Control && slash == std::string_view::npos) {
+        if (findFlow("control-" + std::string(flow)) == nullptr) {
+            std::string words;
+            for (const auto& f : controlFlows())
+                words += (words.empty() ? "" : ", ") + f.writes;
+            throw HostError("the case \"" + std::string(id) +
+                            "\" names no word a dialog control writes; they are " + words);
+        }
+        return controlCase(flow);
+    }
     if (group == CaseGroup::Fault && !detail.empty()) {
         auto hash = detail.rfind('#');
         if (hash != std::string_view::npos && hash > 0) {

@@ -52,6 +52,8 @@ inline constexpr ASErr kInjectedFault = HOSTAPI_FOURCC('F', 'L', 'T', '!');
 
 Case flowCase(std::string_view flow);
 Case faultCase(std::string_view flow, PlannedFault fault);
+// The control flow of the record word a control writes ("frontRotate").
+Case controlCase(std::string_view word);
 Case suiteCase(std::string_view flow, MissingSuite missing);
 Case recordCase(HostileRecord record);
 Case enduranceCase(int cycles);

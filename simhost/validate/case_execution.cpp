@@ -225,6 +225,7 @@ class CaseRun {
 
     // Get Parameters with the user's actions, checked against the document and record it began on.
     ASErr getParameters(const std::vector<UserAction>& actions) {
+        run_.design = designStart(host_);
         CheckView after = view();
         after.dialog.documentBefore = documentSnapshot(host_);
         after.dialog.recordBefore = recordWords(host_);
@@ -275,6 +276,7 @@ class CaseRun {
                     // Go on no record (the host never asked for settings) has nothing to design from.
                     run_.designsAsked += host_.parameters() != nullptr ? 1 : 0;
                     send(step.kind);
+                    run_.design = designStart(host_);
                     break;
                 case Step::Kind::StoredRecord:
                     storedRecord();
@@ -294,6 +296,7 @@ class CaseRun {
         CheckView after = view();
         countBefore(after);
         run_.flow = &flow;
+        run_.design = designStart(host_);
         runSteps(flow.steps);
         check(Moment::AfterFlow, after);
     }

@@ -8,7 +8,7 @@ namespace simhost::validate {
 
 // The groups a validation's cases fall in. Each group is a row of the report, and its name begins the id of
 // each of its cases ("fault:dialog-ok/AIArtSuite.NewArt#3").
-enum class CaseGroup { Flow, Fault, Suite, Record, Endurance };
+enum class CaseGroup { Flow, Control, Fault, Suite, Record, Endurance };
 
 struct CaseGroupInfo {
     CaseGroup group;
@@ -18,8 +18,10 @@ struct CaseGroupInfo {
 
 // Every group, in the order a validation runs and reports them: the flows first, since the fault and suite
 // groups are made from the host calls of the flows' own runs.
-inline constexpr std::array<CaseGroupInfo, 5> kCaseGroups = {{
+inline constexpr std::array<CaseGroupInfo, 6> kCaseGroups = {{
     {CaseGroup::Flow, "flow", "every flow once, on a host that fails nothing"},
+    {CaseGroup::Control, "control",
+     "each control of the settings dialog changed alone: the record changes in its word and no other"},
     {CaseGroup::Fault, "fault", "a flow with one of the host calls of its own run failing, call by call"},
     {CaseGroup::Suite, "suite", "a flow with one of the suites it acquires not provided, suite by suite"},
     {CaseGroup::Record, "record",

@@ -17,6 +17,12 @@ nlohmann::json documentSnapshot(Host& host) {
     return {{"document", document}, {"swatches", swatchColours(host.document())}};
 }
 
+DesignStart designStart(Host& host) {
+    const Document& document = host.document();
+    return {document.topLevelArt().size(), document.symbols().size(), document.namedStyles().size(),
+            documentSnapshot(host)["document"]["patterns"]};
+}
+
 std::vector<uint32_t> recordWords(Host& host) {
     AIMdMemoryHandle record = host.parameters();
     if (record == nullptr || !host.memory().isHandle(record) ||

@@ -18,6 +18,13 @@ class Host;
 
 namespace simhost::validate {
 
+// What the document held as the design now being made began (the flow's start, the dialog before a Go, or
+// the Go before it): what a Go leaves is held to the options of the record it designed from.
+struct DesignStart {
+    std::size_t art = 0, symbols = 0, styles = 0;
+    nlohmann::json patterns;  // the swatches, as documentSnapshot writes them
+};
+
 // What the runner keeps of a case's run, for the checks that look back over it.
 struct RunSoFar {
     const Flow* flow = nullptr;              // the flow being run (flow, fault and suite cases)
@@ -26,6 +33,7 @@ struct RunSoFar {
     std::set<AIMdMemoryHandle> keptHandles;  // every record a filter message left with the host
     bool shutDown = false;                   // Shutdown was the last of Startup and Shutdown sent
     bool lastShutdownFailed = false;
+    DesignStart design;
 };
 
 // The facts of one message, as it began and as it ended.
@@ -77,6 +85,9 @@ struct CheckView {
 // The document as a Get Parameters must leave it when it fails: its contents and swatches, without the
 // views and redraws that are the host's window on it.
 nlohmann::json documentSnapshot(Host& host);
+
+// The document's counts and swatches now, as a design starts from them.
+DesignStart designStart(Host& host);
 
 // The record's words as they stand, or nothing when the host holds no record.
 std::vector<uint32_t> recordWords(Host& host);

@@ -1,9 +1,11 @@
 #include "checks.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/sanitizers.hpp"
 #include "dialog/dialog_toolkit.hpp"
+#include "dialog_controls.hpp"
 #include "document/document.hpp"
 #include "document_checks.hpp"
 #include "held_checks.hpp"
@@ -138,6 +140,98 @@ Sentences recordAsLeft(const CheckView& view) {
     return faults;
 }
 
+uint32_t wordOf(const std::vector<uint32_t>& record, std::string_view name) {
+    return record[*parameterWordIndex(name)];
+}
+
+// A Go's design against the options of the record it was made from: a symbol only when asked, a kept style
+// unless asked not to, swatches recoloured only with a colour modification.
+Sentences designAsAsked(const CheckView& view) {
+    if (view.message.kind != Step::Kind::Go || view.message.sent->nested || view.message.sent->result != kNoErr ||
+        view.run.flow == nullptr || faulted(view.c))
+        return {};
+    const std::vector<uint32_t> record = recordWords(view.host);
+    if (record.empty())
+        return {};
+    const Document& document = view.host.document();
+    const DesignStart& start = view.run.design;
+    auto added = [](std::size_t now, std::size_t before) { return now > before ? now - before : 0; };
+    DesignLeftovers left;
+    left.designs = added(document.topLevelArt().size(), start.art);
+    left.symbols = added(document.symbols().size(), start.symbols);
+    left.styles = added(document.namedStyles().size(), start.styles);
+    left.swatchesChanged = documentSnapshot(view.host)["document"]["patterns"] != start.patterns;
+    left.createSymbol = wordOf(record, "createSymbol") != 0;
+    left.noPermanentStyle = wordOf(record, "noPermanentStyle") != 0;
+    left.colorModification = static_cast<int32_t>(wordOf(record, "colorModification"));
+    return checkDesignLeftovers(left);
+}
+
+// The one control a control flow's dialog touched changes its own word and, besides the dialog's
+// bookkeeping, no other.
+Sentences controlWritesItsWord(const CheckView& view) {
+    const Flow* flow = view.run.flow;
+    if (flow == nullptr || flow->writes.empty() || faulted(view.c) || view.dialog.result != kNoErr ||
+        view.dialog.recordBefore.empty())
+        return {};
+    const std::vector<uint32_t>& before = view.dialog.recordBefore;
+    const std::vector<uint32_t> after = recordWords(view.host);
+    if (after.size() != before.size())
+        return {};
+    const std::size_t own = *parameterWordIndex(flow->writes);
+    Sentences faults;
+    if (after[own] == before[own])
+        faults.push_back(flow->description + " left its word " + wordText(own, after[own]) + " as it was");
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i != own && after[i] != before[i] && !dialogBookkeeping(kParameterRecord[i].name))
+            faults.push_back(flow->description + " changed " + std::string(kParameterRecord[i].name) +
+                             ", another control's word, too: " + wordText(i, before[i]) + " became " +
+                             wordText(i, after[i]));
+    return faults;
+}
+
+// Host calls whose failure leaves the message nothing to do but answer with it: the suites of its bracket,
+// Startup's block and registration, the record's making, and the undo a confirmed or cancelled dialog asks
+// after it closed. (A preview's failures stay in the dialog, and Go answers 0 whatever its build met.)
+bool mustPassOn(Step::Kind kind, std::string_view operation, bool afterDialog) {
+    if (operation == "SPBasicSuite.AcquireSuite")
+        return true;
+    switch (kind) {
+        case Step::Kind::Startup:
+            return operation == "SPBlocksSuite.AllocateBlock" || operation == "AIFilterSuite.AddFilter" ||
+                   operation == "AIFilterSuite.GetFilterMenuItem" ||
+                   operation == "AIMenuSuite.UpdateMenuItemAutomatically";
+        case Step::Kind::GetParameters:
+            return operation == "AIMdMemorySuite.MdMemoryNewHandle" ||
+                   (operation == "AIUndoSuite.UndoChanges" && afterDialog);
+        default:
+            return false;
+    }
+}
+
+Sentences failurePassedOn(const CheckView& view) {
+    const SentMessage& sent = *view.message.sent;
+    if (!view.c.fault || sent.result != kNoErr || sent.nested || (view.run.flow && view.run.flow->nested))
+        return {};
+    const PlannedFault& fault = *view.c.fault;
+    const auto& entries = view.host.journal().entries();
+    std::optional<std::size_t> struck;
+    int seen = 0;
+    for (std::size_t i = 0; i < entries.size() && !struck; ++i)
+        if (entries[i].operation == fault.operation && ++seen == fault.occurrence)
+            struck = i;
+    if (!struck || *struck < view.message.journalAt)
+        return {};
+    const auto& ends = view.host.record().modalEnds();
+    const bool afterDialog = std::any_of(
+        ends.begin(), ends.end(), [&](std::size_t end) { return end > view.message.journalAt && end <= *struck; });
+    if (!mustPassOn(view.message.kind, fault.operation, afterDialog))
+        return {};
+    return {sent.name + " answered 0 after the host failed " + fault.operation + " (call " +
+            std::to_string(fault.occurrence) + ") with " + codeText(fault.code) +
+            ": a failure reported as success and told to no one"};
+}
+
 Sentences residentMemoryFlat(const CheckView& view) {
     const EnduranceFigures& e = view.endurance;
     // What stays is the allocator's slack: a leak of even a few hundred bytes a cycle exceeds it over the
@@ -184,6 +278,8 @@ const std::vector<Check>& allChecks() {
                              "settings are lost with it");
          }},
         {"Get Parameters keeps its promise", 1, M::AfterMessage, parametersPromise},
+        {"a failed host call is passed on", 2, M::AfterMessage, failurePassedOn},
+        {"a design leaves what its options ask", 1, M::AfterMessage, designAsAsked},
         // Neither message involves a host suite: they answer 0 whatever the host does.
         {"Unload answers 0", 1, M::AfterReload,
          [](const CheckView& v) {
@@ -223,6 +319,7 @@ const std::vector<Check>& allChecks() {
              return checkRecordRestored(v.dialog.recordBefore,
                                         recordWords(v.host).empty() ? nullptr : *v.host.parameters());
          }},
+        {"each control writes its own word", 1, M::AfterGetParameters, controlWritesItsWord},
         // Opening the dialog is enough to bring a hostile record inside the controls' ranges.
         {"the dialog brings a record in range", 1, M::AfterHostileDialog,
          [](const CheckView& v) {
@@ -248,6 +345,9 @@ const std::vector<Check>& allChecks() {
                               " (previews piled up, or Go built beside one)"};
          }},
         {"answers as scripted", 1, M::AfterFlow, answersAsScripted},
+        // However the host failed, what the plug-in wrote into the document is a number in its place.
+        {"the document's numbers in place", 1, M::AfterFlow,
+         [](const CheckView& v) { return checkDocumentNumbers(documentSnapshot(v.host), " after the flow"); }},
         // Without pattern swatches there is nothing to design from.
         {"every Go designs", 1, M::AfterFlow,
          [](const CheckView& v) {
@@ -278,6 +378,10 @@ const std::vector<Check>& allChecks() {
              return when(v.c.record->route == HostileRecord::Route::Go && art > 1,
                          "Go made " + std::to_string(art) + " pieces of art where it makes at most one (" +
                              describeRecord(*v.c.record) + ")");
+         }},
+        {"a hostile record designs in place", 1, M::AfterHostileRoute,
+         [](const CheckView& v) {
+             return checkDocumentNumbers(documentSnapshot(v.host), " (" + describeRecord(*v.c.record) + ")");
          }},
         {"a hostile record is quick", 1, M::AfterHostileRoute,
          [](const CheckView& v) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/dialog_toolkit.hpp"
+#include "dialog_controls.hpp"
 #include "product/settings_dialog.hpp"
 
 namespace simhost::validate {
@@ -21,6 +22,10 @@ using product::kShapeWidthField;
 using product::kShuffleButton;
 using product::kTumbleButton;
 using product::kZoomField;
+
+// The Settings page's check boxes of what a design leaves besides its shape, and the popup of the colour
+// modification.
+constexpr int32_t kCreateSymbolBox = 67, kNoPermanentStyleBox = 68, kColourPopup = 94;
 
 // The items of every page a user can type into, tick or choose from, by page.
 struct PageItems {
@@ -219,15 +224,80 @@ const std::vector<Flow>& standardFlows() {
                                       A::type(kShapeWidthField, "250"), A::ok()}),
                               message(K::Go), message(K::Shutdown)},
                              true));
+        // Unticking Preview leaves the last preview in sight; neither OK and Go nor Cancel may leave it
+        // beside what they leave.
+        const std::vector<UserAction> unticked = {A::tick(kPreviewBox, true), A::page("Size"),
+                                                  A::type(kRepeatCountField, "3"), A::tick(kPreviewBox, false)};
+        flows.push_back(
+            flow("unticked-ok", "Preview ticked, a change, Preview unticked, then OK and Go",
+                 {message(K::Startup), dialog(ending(unticked, A::ok())), message(K::Go), message(K::Shutdown)}));
+        flows.push_back(flow("unticked-cancel", "Preview ticked, a change, Preview unticked, then Cancel",
+                             {message(K::Startup), dialog(ending(unticked, A::cancel())), message(K::Shutdown)}));
+        // What a design leaves besides its shape, each as its option asks: a symbol, no kept style,
+        // recoloured swatches.
+        flows.push_back(flow("options", "a symbol, no permanent style and a colour modification asked for, OK, Go",
+                             {message(K::Startup),
+                              dialog({A::tick(kPreviewBox, true), A::page("Settings"),
+                                      A::tick(kCreateSymbolBox, true), A::tick(kNoPermanentStyleBox, true),
+                                      A::page("Tweak"), A::chooseIndex(kColourPopup, 5), A::ok()}),
+                              message(K::Go), message(K::Shutdown)}));
+        return flows;
+    }();
+    return kFlows;
+}
+
+namespace {
+
+// Changes a control to a value it does not hold, as a person would: a check box toggled, the popup's next
+// entry, a spin edit typed.
+UserAction changed(const DialogControl& control) {
+    const int32_t item = control.item;
+    switch (control.kind) {
+        case DialogControl::Kind::SpinEdit:
+            return A::type(item, typedValue(item));
+        case DialogControl::Kind::CheckBox:
+            return A::runWithToolkit([item](Dialog& dialog, DialogToolkit& toolkit) {
+                const Item* box = dialog.item(item);
+                A::tick(item, box == nullptr || !box->booleanValue()).perform(dialog, toolkit);
+            });
+        case DialogControl::Kind::Popup:
+            break;
+    }
+    return A::runWithToolkit([item](Dialog& dialog, DialogToolkit& toolkit) {
+        const Item* popup = dialog.item(item);
+        const ItemList* list = popup == nullptr ? nullptr : popup->list();
+        const int32_t next = list == nullptr || list->size() == 0 ? 0 : (list->activeIndex() + 1) % list->size();
+        A::chooseIndex(item, next).perform(dialog, toolkit);
+    });
+}
+
+}  // namespace
+
+const std::vector<Flow>& controlFlows() {
+    using K = Step::Kind;
+    static const std::vector<Flow> kFlows = [] {
+        std::vector<Flow> flows;
+        for (const auto& control : dialogControls()) {
+            const std::string page(control.page), word(control.word);
+            // Preview unticked keeps the second dialog to reading controls, without a preview to build.
+            Flow f =
+                flow("control-" + word,
+                     "changing item " + std::to_string(control.item) + " on the " + page + " page alone",
+                     {message(K::Startup), dialog({A::tick(kPreviewBox, false), A::ok()}), message(K::Go),
+                      dialog({A::page(page), changed(control), A::ok()}), message(K::Go), message(K::Shutdown)});
+            f.writes = word;
+            flows.push_back(std::move(f));
+        }
         return flows;
     }();
     return kFlows;
 }
 
 const Flow* findFlow(std::string_view name) {
-    for (const auto& f : standardFlows())
-        if (f.name == name)
-            return &f;
+    for (const auto* flows : {&standardFlows(), &controlFlows()})
+        for (const auto& f : *flows)
+            if (f.name == name)
+                return &f;
     return nullptr;
 }
 

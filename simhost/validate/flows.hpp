@@ -38,11 +38,18 @@ struct Flow {
     bool nested = false;
     // Words of the record as the flow leaves them on a host that fails nothing ("repeatCount=3").
     std::vector<std::string> recordAfter = {};
+    // A control flow's one record word: its last dialog touches one control, which must change this word
+    // and, besides the dialog's own bookkeeping, no other.
+    std::string writes = {};
 };
 
 // Every flow the validator drives, in the order they run.
 const std::vector<Flow>& standardFlows();
-// The flow with that name, or null.
+// A flow per control of the settings dialog: a dialog that leaves the record as the dialog reads it, Go,
+// then a dialog that changes that one control, and Go again.
+const std::vector<Flow>& controlFlows();
+
+// The flow with that name, standard or control flow, or null.
 const Flow* findFlow(std::string_view name);
 
 // The dialog session of a full flow: preview ticked, every page, typing, ticking, every popup, a preset,

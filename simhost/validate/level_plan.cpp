@@ -101,6 +101,10 @@ std::optional<std::vector<Case>> casesAtLevel(CaseGroup group, const LevelPlan& 
             for (const auto& flow : standardFlows())
                 cases.push_back(flowCase(flow.name));
             return cases;
+        case CaseGroup::Control:
+            for (const auto& flow : controlFlows())
+                cases.push_back(controlCase(flow.writes));
+            return cases;
         case CaseGroup::Fault:
             if (!plan.sweep)
                 return std::nullopt;

@@ -96,6 +96,7 @@ class Validation {
                     runGroup(group.group, *cases);
                     noteSkipped(group.group, skippedFlows(baselines_));
                     break;
+                case CaseGroup::Control:
                 case CaseGroup::Record:
                 case CaseGroup::Endurance:
                     runGroup(group.group, *cases);

@@ -125,11 +125,14 @@ TEST_F(DialogTest, ShuffleRebuildsOnlyWithPreview) {
 
     record().preview = 0;
     host->journal().clear();
-    ASSERT_EQ(
-        openDialog({UserAction::run([](Dialog& dialog) { dialog.at(12).setValue(33); }), UserAction::press(80)}),
-        kNoErr);
+    std::size_t undoneInDialog = 0;
+    ASSERT_EQ(openDialog({UserAction::run([](Dialog& dialog) { dialog.at(12).setValue(33); }),
+                          UserAction::press(80), UserAction::run([&](Dialog&) {
+                              undoneInDialog = host->journal().count("AIUndoSuite.UndoChanges");
+                          })}),
+              kNoErr);
     EXPECT_FLOAT_EQ(record().frontShiftAngle, 33.0f);  // re-read all the same
-    EXPECT_EQ(host->journal().count("AIUndoSuite.UndoChanges"), 0u);
+    EXPECT_EQ(undoneInDialog, 0u) << "no build while the dialog is open";
     EXPECT_EQ(record().previewDrawn, 0);
 }
 

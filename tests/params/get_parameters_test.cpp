@@ -152,6 +152,21 @@ TEST_F(ParametersTest, AFailedUndoAfterCancelIsReturnedAndTheRecordKeepsTheDialo
     EXPECT_EQ(shownNamed("Error Dialog"), 1u);
 }
 
+// OK with Preview unticked takes back the preview left in sight; when the host cannot, the user hears of it
+// instead of finding two results after Go.
+TEST_F(ParametersTest, AFailedUndoAfterOkWithPreviewUntickedIsReturned) {
+    start();
+    // Armed once the preview is drawn and unticked, so that the next undo is the one OK asks for.
+    host->dialogs().script(
+        kSettingsDialogName,
+        {UserAction::tick(kPreviewCheck, true), UserAction::tick(kPreviewCheck, false),
+         UserAction::run([this](simhost::Dialog&) { host->faults().failCall("AIUndoSuite.UndoChanges", 1, 271); }),
+         UserAction::ok()});
+    EXPECT_EQ(host->getParameters(), 271);
+    EXPECT_EQ(record()->preview, 0);
+    EXPECT_EQ(shownNamed("Error Dialog"), 1u);
+}
+
 TEST_F(ParametersTest, AFailedHandleCreationIsReturnedWithoutOpeningTheDialog) {
     start();
     host->faults().failCall("AIMdMemorySuite.MdMemoryNewHandle", 1, -108);

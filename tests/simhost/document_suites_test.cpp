@@ -58,7 +58,11 @@ TEST_F(DocumentTest, ShapesRefuseWhatCannotBeDrawn) {
     AIArtHandle shape = nullptr;
     EXPECT_EQ(shapes->NewRegularPolygon(2, 0, 0, 10, kASFalse, &shape), kBadParameterErr);
     EXPECT_EQ(shapes->NewRect(NAN, 0, 1, 1, kASFalse, &shape), kBadParameterErr);
+    // Finite centres and radii whose corners would lie beyond the largest real.
+    EXPECT_EQ(shapes->NewRegularPolygon(6, 3.0e38f, 0, 3.0e38f, kASFalse, &shape), kBadParameterErr);
+    EXPECT_EQ(shapes->NewStar(5, 0, -3.4e38f, 10, -3.4e38f, kASFalse, &shape), kBadParameterErr);
     EXPECT_TRUE(doc().topLevelArt().empty());
+    EXPECT_EQ(shapes->NewStar(5, 0, 1.0e38f, 10, 1.0e38f, kASFalse, &shape), kNoErr) << "large but in reach";
 }
 
 TEST_F(DocumentTest, NewArtTakesTheCurrentPathStyle) {

@@ -289,13 +289,41 @@ INSTANTIATE_TEST_SUITE_P(Values, ScaleFloor,
                                            ScaleCase{100.0f, 1, 0.0f, 0.05f}, ScaleCase{kNaN, 0, 0.0f, 0.05f},
                                            ScaleCase{kNaN, 1, 0.5f, 0.05f}, ScaleCase{0.05f, 0, 0.0f, 0.05f},
                                            ScaleCase{0.0500001f, 0, 0.0f, 0.0500001f},
-                                           ScaleCase{100.0f, 1, 0.5f, 50.0f}));
+                                           ScaleCase{100.0f, 1, 0.5f, 50.0f},
+                                           ScaleCase{std::numeric_limits<AIReal>::infinity(), 0, 0.0f, 0.05f}));
+
+// Values without bounds stay as they are while they are numbers; one that is not a finite number (a damaged
+// record, a product that overflowed) places the tile as 0 would, instead of reaching the document.
+TEST(ComputeLayerValues, AValueThatIsNotAFiniteNumberPlacesTheTileAsZero) {
+    const AIReal inf = std::numeric_limits<AIReal>::infinity();
+    ScriptedDraws draws;
+    RandomSource random = draws.source();
+    LayerValueSet values = Set(kNaN, 100, 100, inf, -inf, kNaN, inf, kNaN);
+    LayerSwitches switches{};
+    AIRealMatrix identity = Identity();
+    AIPatternStyle style;
+    ComputeLayerValues(&values, &switches, kFrontLayer, FrontPattern(), BehindPattern(), &identity, &random,
+                       &style);
+    for (AIReal placed :
+         {style.rotate, style.shiftAngle, style.shiftDist, style.shearAngle, style.shearAxis, style.reflectAngle})
+        EXPECT_EQ(placed, 0.0f);
+    values = Set(-3.4e38f, 100, 100, 3.4e38f, 1e-40f, -7, 7, 360);
+    ComputeLayerValues(&values, &switches, kFrontLayer, FrontPattern(), BehindPattern(), &identity, &random,
+                       &style);
+    EXPECT_EQ(style.rotate, -3.4e38f);
+    EXPECT_EQ(style.shiftAngle, 3.4e38f);
+    EXPECT_EQ(style.shiftDist, 1e-40f);
+    EXPECT_EQ(style.reflectAngle, 360.0f);
+}
 
 TEST(LayerBlendMode, StoredModesUpToFifteenAreUsedAsTheyAreWithoutADraw) {
     ScriptedDraws draws;
     RandomSource random = draws.source();
     for (int32_t mode : {0, 1, 7, 15})
         EXPECT_EQ(LayerBlendMode(mode, &random), mode);
+    // No list has an entry before the first: a damaged record's negative value is read as Normal.
+    for (int32_t mode : {-1, -4194304, std::numeric_limits<int32_t>::min()})
+        EXPECT_EQ(LayerBlendMode(mode, &random), 0) << mode;
     EXPECT_EQ(draws.drawn(), 0u);
 }
 

@@ -70,6 +70,49 @@ TEST_F(Preview, CancelLeavesTheDocumentExactlyAsItWas) {
     expectCleanLedger();
 }
 
+// Unticking "Preview" leaves the last preview in sight; confirming the dialog then must not leave it for Go
+// to build beside. Both orders of unticking and editing end in one result.
+struct UntickedEnding {
+    const char* name;
+    bool editBeforeUnticking;
+};
+
+class OkAfterUnticking : public Preview, public ::testing::WithParamInterface<UntickedEnding> {};
+
+TEST_P(OkAfterUnticking, LeavesOneResult) {
+    constexpr int32_t kPreviewBox = 3, kRepeatsField = 39;
+    const std::vector<UserAction> edit = {UserAction::page("Size"), UserAction::type(kRepeatsField, "3")};
+    std::vector<UserAction> actions = {UserAction::tick(kPreviewBox, true)};
+    if (GetParam().editBeforeUnticking)
+        actions.insert(actions.end(), edit.begin(), edit.end());
+    actions.push_back(UserAction::tick(kPreviewBox, false));
+    if (!GetParam().editBeforeUnticking)
+        actions.insert(actions.end(), edit.begin(), edit.end());
+    std::vector<nlohmann::json> seen;
+    actions.push_back(capture(seen));
+    actions.push_back(UserAction::ok());
+    const std::size_t artBefore = doc().topLevelArt().size();
+    host->dialogs().script(kDialogName, actions);
+
+    ASSERT_EQ(host->getParameters(), kNoErr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["art"].size(), artBefore + 1) << "the last preview stays in sight while the dialog is open";
+    EXPECT_EQ(doc().topLevelArt().size(), artBefore) << "OK with no current preview takes the stale one back";
+    EXPECT_EQ(record().previewDrawn, 0);
+    EXPECT_EQ(record().repeatCount, 3);
+
+    EXPECT_THAT(go(), ::testing::Contains("AIUndoSuite.UndoChanges")) << "Go builds the result anew";
+    EXPECT_EQ(doc().topLevelArt().size(), artBefore + 1);
+    expectCleanLedger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OkAfterUnticking,
+                         ::testing::Values(UntickedEnding{"edit_then_untick", true},
+                                           UntickedEnding{"untick_then_edit", false}),
+                         [](const ::testing::TestParamInfo<UntickedEnding>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // Endings that find nothing to build still redraw during the dialog, so the window shows the previous
 // preview gone.
 struct EmptyEnding {

@@ -31,6 +31,7 @@ namespace {
 TEST(CaseIds, EveryKindOfCaseReadsBackAsItsOwnId) {
     const std::vector<v::Case> cases = {
         v::flowCase("dialog-ok"),
+        v::controlCase("frontRotate"),
         v::faultCase("dialog-ok", {"AIArtSuite.GetArtFirstChild", 3, v::kInjectedFault}),
         v::faultCase("about", {"ADMDialogSuite.Modal", 1, kOutOfMemoryErr}),
         v::suiteCase("nested", {"ADM Item Suite", 4}),
@@ -51,14 +52,15 @@ TEST(CaseIds, EveryKindOfCaseReadsBackAsItsOwnId) {
             EXPECT_EQ(read.record->words, c.record->words);
         }
     }
-    EXPECT_EQ(cases[2].id(), "fault:about/ADMDialogSuite.Modal#1=!MEM");
+    EXPECT_EQ(cases[1].id(), "control:frontRotate");
+    EXPECT_EQ(cases[3].id(), "fault:about/ADMDialogSuite.Modal#1=!MEM");
 }
 
 TEST(CaseIds, WhatIsNoCaseIsSaidWithTheShapesOfCases) {
     for (const char* id :
          {"", "flow", "flow:no-such-flow", "fault:dialog-ok/AIArtSuite.NewArt", "fault:dialog-ok/X#0",
           "fault:dialog-ok/X#-2", "suite:dialog-ok/ADM Item Suite", "record:sideways/3", "record:go/many",
-          "endurance:cycles-0", "endurance:forever", "nonsense:x"}) {
+          "endurance:cycles-0", "endurance:forever", "nonsense:x", "control:viewZoom", "control:frontRotate/1"}) {
         try {
             v::parseCase(id, 1);
             ADD_FAILURE() << "\"" << id << "\" was taken for a case";
@@ -82,10 +84,10 @@ TEST(Levels, EachLevelMakesItsGroupsCases) {
     };
     using G = v::CaseGroup;
     const Row rows[] = {
-        {1, {G::Flow, G::Record, G::Endurance}, 0, 10},
-        {2, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 100},
-        {3, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 6, 300},  // two codes
-        {9, {G::Flow, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 1000},
+        {1, {G::Flow, G::Control, G::Record, G::Endurance}, 0, 10},
+        {2, {G::Flow, G::Control, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 100},
+        {3, {G::Flow, G::Control, G::Fault, G::Suite, G::Record, G::Endurance}, 6, 300},  // two codes
+        {9, {G::Flow, G::Control, G::Fault, G::Suite, G::Record, G::Endurance}, 3, 1000},
     };
     for (const auto& row : rows) {
         const v::LevelPlan plan = v::planFor(row.level);
@@ -107,6 +109,10 @@ TEST(Levels, EachLevelMakesItsGroupsCases) {
             }
             if (group.group == G::Suite) {
                 EXPECT_EQ(cases->size(), 1u) << row.level;
+            }
+            if (group.group == G::Control) {
+                // Every control the dialog reads back, each changed alone in a flow of its own.
+                EXPECT_EQ(cases->size(), 51u) << row.level;
             }
             if (group.group == G::Endurance) {
                 EXPECT_THAT(*cases, testing::ElementsAre(testing::Field(&v::Case::cycles, row.cycles)));

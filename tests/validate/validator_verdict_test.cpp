@@ -146,6 +146,11 @@ TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
     // The undo that takes the preview back on Cancel is the flow's last.
     const std::string failedUndo = "fault:create-cancel/AIUndoSuite.UndoChanges#2";
     ASSERT_TRUE(levelTwoFaults("create-cancel").count(failedUndo));
+    const int nanScaleRecord = levelTwoRecord("frontScaleH", 0x7FFFFFFFu);
+    ASSERT_GE(nanScaleRecord, 0);
+    const std::string nanScale = "record:go/" + std::to_string(nanScaleRecord);
+    const std::string failedMenuItem = "fault:startup-shutdown/AIFilterSuite.GetFilterMenuItem#1";
+    ASSERT_TRUE(levelTwoFaults("startup-shutdown").count(failedMenuItem));
     struct Row {
         const char* plugin;
         std::string id;
@@ -193,6 +198,23 @@ TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
         {"recreates_record",
          "flow:again",
          {"Get Parameters put a new parameters handle in place of the record the host gave it"}},
+        // The document held to the record: what Preview, the options and the scales leave in it.
+        {"cancel_leaves_unticked_preview",
+         "flow:unticked-cancel",
+         {"after a Get Parameters that answered STOP the document differs from before it"}},
+        {"ok_leaves_unticked_preview",
+         "flow:unticked-ok",
+         {"the flow left 2 new pieces of art where one Go on a record makes at most one"}},
+        {"box_writes_wrong_word",
+         "control:swapPatterns",
+         {"changing item 69 on the Settings page alone left its word swapPatterns=0 as it was"}},
+        {"symbol_every_run", "flow:create-ok", {"added 1 symbols though \"Create symbol\" was off"}},
+        {"keeps_style_asked_not", "flow:options", {"kept 1 named styles though \"No permanent style\" was on"}},
+        // A scale that is not a number (INT_MAX's bits) reaches the pattern fills through the floor.
+        {"nan_scale_passes_floor", nanScale, {"paintFields[1].colour.scaleH is not a finite number"}},
+        {"startup_drops_failure",
+         failedMenuItem,
+         {"Startup answered 0 after the host failed AIFilterSuite.GetFilterMenuItem (call 1)"}},
     };
     for (const auto& row : rows) {
         auto outcome = runCase(brokenPlugin(row.plugin), row.id);
