@@ -117,6 +117,7 @@ struct PlaygroundServer::Impl {
             SessionStart start;
             start.program = options.workerProgram;
             start.replyLimit = options.replyLimit;
+            start.now = options.now;
             start.arguments = options.workerArguments;
             start.arguments.insert(start.arguments.end(), {"--plugin", options.plugin.string(), "--seed",
                                                            std::to_string(options.seed.value_or(drawSeed()))});
@@ -296,7 +297,7 @@ struct PlaygroundServer::Impl {
             wake.wait_for(lock, interval);
             if (stopping)
                 break;
-            auto now = std::chrono::steady_clock::now();
+            auto now = options.now();
             std::vector<std::pair<std::shared_ptr<Session>, std::string>> ending;
             std::vector<std::shared_ptr<Session>> live;
             for (auto it = sessions.begin(); it != sessions.end();) {
@@ -389,6 +390,10 @@ bool PlaygroundServer::serving() const {
 std::size_t PlaygroundServer::liveSessions() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->liveLocked();
+}
+
+void PlaygroundServer::checkLimits() {
+    impl_->wake.notify_all();
 }
 
 }  // namespace simhost::playground

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "session.hpp"
+
 namespace simhost::playground {
 
 struct ServerOptions {
@@ -61,6 +63,9 @@ struct ServerOptions {
     std::chrono::milliseconds replyLimit = std::chrono::seconds(20);
     // Every session starts with this seed (otherwise each draws one).
     std::optional<uint64_t> seed;
+    // What the idle, abandon and unclaimed limits count by; tests move their own clock past a limit
+    // instead of waiting it out.
+    SessionClock now = std::chrono::steady_clock::now;
 };
 
 class PlaygroundServer {
@@ -82,6 +87,9 @@ class PlaygroundServer {
 
     // Sessions whose worker still runs.
     std::size_t liveSessions() const;
+    // Looks for sessions past their limits now, instead of at the next round (after a test moved its
+    // clock on).
+    void checkLimits();
 
   private:
     struct Impl;

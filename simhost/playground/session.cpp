@@ -103,10 +103,11 @@ void UploadFolder::write(const std::string& name, const std::string& bytes) cons
 Session::Session(std::string id, SessionStart start)
     : id_(std::move(id)),
       replyLimit_(start.replyLimit),
+      now_(start.now),
       replayArguments_(std::move(start.replayArguments)),
       upload_(std::move(start.upload)),
-      lastUse_(std::chrono::steady_clock::now()),
-      lastSeen_(std::chrono::steady_clock::now()) {
+      lastUse_(now_()),
+      lastSeen_(now_()) {
     ChildProcess::Options options;
     if (upload_)
         options.workingDirectory = upload_->path();
@@ -170,7 +171,7 @@ nlohmann::json Session::stateLocked() const {
 }
 
 void Session::seen(bool used) {
-    auto now = std::chrono::steady_clock::now();
+    auto now = now_();
     lastSeen_ = now;
     claimed_ = true;
     if (used)
@@ -328,6 +329,9 @@ void Session::end(const std::string& why) {
         phase_ = "ended";
         message_ = why;
     }
+    // The server forgets an ended session once it has been left alone as long again: counted from its
+    // end, so that its page can still learn why it ended.
+    lastUse_ = now_();
 }
 
 bool Session::live() {

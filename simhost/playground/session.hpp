@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,9 @@ class UploadFolder {
     std::filesystem::path path_;
 };
 
+// The clock the session's idle and abandon limits count by: the steady clock, or one a test moves on.
+using SessionClock = std::function<std::chrono::steady_clock::time_point()>;
+
 // How a session's worker is started.
 struct SessionStart {
     std::filesystem::path program;
@@ -56,6 +60,7 @@ struct SessionStart {
     std::vector<std::string> replayArguments;
     // A document the person brought: the worker runs in this folder and reads it from there.
     std::unique_ptr<UploadFolder> upload;
+    SessionClock now = std::chrono::steady_clock::now;
 };
 
 // The worker answered, but could not open the dialog: the document could not be read, or the plug-in
@@ -127,6 +132,7 @@ class Session {
 
     std::string id_;
     std::chrono::milliseconds replyLimit_;
+    SessionClock now_;
     std::vector<std::string> replayArguments_;
     std::unique_ptr<UploadFolder> upload_;
     std::mutex mutex_;

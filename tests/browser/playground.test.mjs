@@ -48,12 +48,14 @@ function startServer() {
 
 // Helpers for the scenarios below, on any page of the playground.
 const itemOf = (page, id) => page.locator(`#client [data-item="${id}"]`);
+// Polls a condition with a bound generous enough for a machine kept busy.
 async function waitUntil(page, what, condition) {
-  for (let attempt = 0; attempt < 100; ++attempt) {
+  for (let attempt = 0; attempt < 600; ++attempt) {
     if (await condition()) return;
     await page.waitForTimeout(100);
   }
-  throw new Error("timed out waiting until " + what);
+  throw new Error("waited 60 s until " + what + "; the page's phase was " +
+                  (await page.locator("body").getAttribute("data-phase")));
 }
 const scriptOf = (page) => page.locator("#script").textContent();
 // The dialog as the server holds it for the page's session.
@@ -113,8 +115,11 @@ async function reloadsAndRestarts(page) {
 async function anEndedSession(page) {
   await itemOf(page, 81).waitFor({ state: "visible" });
   await page.evaluate(async () => { await fetch("/api/sessions/" + page.session, { method: "DELETE" }); });
-  await itemOf(page, 81).click();
-  await waitUntil(page, "the status says it ended", async () => /ended/.test(await page.locator("#status").textContent()));
+  // The page may learn of the end by itself first (its "still here" call) and disable Tumble; a click on a
+  // disabled button does nothing, so it is made whatever the button's state.
+  await itemOf(page, 81).click({ force: true });
+  await page.locator('body[data-phase="ended"]').waitFor({ state: "attached", timeout: 60000 });
+  assert.match(await page.locator("#status").textContent(), /ended/);
   assert.ok(await itemOf(page, 81).isDisabled(), "Tumble is disabled");
   assert.ok(await itemOf(page, 3).locator("input").isDisabled(), "Preview is disabled");
   assert.ok(await page.locator("#notice").isVisible(), "the notice offers a fresh start");
@@ -168,6 +173,7 @@ async function aPhoneWithTouch(_, context) {
   const phone = await context.browser().newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
                                                      isMobile: true });
   const page = await phone.newPage();
+  page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
   await page.goto(await _.url());
   await itemOf(page, 1).waitFor({ state: "visible" });
   for (const id of [1, 2]) {
@@ -290,6 +296,7 @@ let failed = false;
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
+  page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
   const pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.message));
   await page.goto(address);
@@ -299,13 +306,8 @@ try {
   const viewPixels = () => page.locator("#document").screenshot();
   const script = () => page.locator("#script").textContent();
   // Polls from here rather than in the page, whose content security policy forbids evaluating strings.
-  const until = async (what, condition) => {
-    for (let attempt = 0; attempt < 100; ++attempt) {
-      if (await condition()) return;
-      await page.waitForTimeout(100);
-    }
-    throw new Error("timed out waiting until " + what);
-  };
+  const until = (what, condition) => waitUntil(page, what, condition);
+  const pictures = async () => Number(await page.locator("body").getAttribute("data-pictures") || 0);
   const scriptHas = (pattern) => until("the actions list " + pattern, async () => pattern.test(await script()));
 
   // The Front page as the toolkit holds it: its rows visible, the other pages' items hidden.
@@ -318,14 +320,11 @@ try {
 
   // Tumble changes the preview.
   const before = await viewPixels();
+  const shown = await pictures();
   await item(81).click();
   await scriptHas(/^press 81$/m);
-  let changed = false;
-  for (let attempt = 0; attempt < 50 && !changed; ++attempt) {
-    changed = !before.equals(await viewPixels());
-    if (!changed) await page.waitForTimeout(100);
-  }
-  assert.ok(changed, "the preview changed after Tumble");
+  await until("the picture after Tumble is in place", async () => (await pictures()) > shown);
+  assert.ok(!before.equals(await viewPixels()), "the preview changed after Tumble");
 
   // A repeat count typed on the Size page.
   await item(142).click();
@@ -383,6 +382,7 @@ try {
                           aSheetOfThrows, panningTheView]) {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
+    page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
     await page.goto(address);

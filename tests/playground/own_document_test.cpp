@@ -49,7 +49,7 @@ TEST_F(OwnDocumentTest, ASessionRunsOnTheSentFileAndItsReplayCommandNamesIt) {
     std::set<fs::path> during = uploadFolders();
     EXPECT_EQ(during.size(), before.size() + 1) << "the session keeps the file while it runs";
 
-    std::string session = created.body["id"];
+    std::string session = said(created, "id");
     for (const nlohmann::json& action : {nlohmann::json{{"kind", "press"}, {"item", 81}},
                                          nlohmann::json{{"kind", "drag"}, {"item", 164}, {"h", 600}, {"v", 100}},
                                          nlohmann::json{{"kind", "press"}, {"item", 1}}})

@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +53,41 @@ class PlaygroundTest : public ::testing::Test {
         options.workerProgram = "/bin/sh";
         options.workerArguments = {"-c", script};
         return options;
+    }
+
+    // The server counts its limits by a clock the test moves on (advance), so that a test of expiry never
+    // waits a limit out, however busy the machine.
+    void useMovableClock(simhost::playground::ServerOptions& options) {
+        options.now = [ahead = ahead_] { return std::chrono::steady_clock::now() + ahead->load(); };
+    }
+    void advance(std::chrono::steady_clock::duration by) {
+        *ahead_ = ahead_->load() + by;
+        server_->checkLimits();
+    }
+
+    // Waits, with a bound generous enough for a machine kept busy, until `reached` holds; otherwise fails
+    // with what it waited for and what `seen` says was there instead.
+    static bool waitUntil(const std::string& what, const std::function<bool()>& reached,
+                          const std::function<std::string()>& seen,
+                          std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (!reached()) {
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "waited " << bound.count() / 1000 << " s for " << what << "; saw " << seen();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // A string the answer's body holds under `key`; when there is none, a sentence saying what came
+    // instead, so that the assertion that reads it fails with it rather than the test crashing.
+    static std::string said(const Answer& answer, const std::string& key) {
+        if (answer.body.is_object() && answer.body.contains(key) && answer.body[key].is_string())
+            return answer.body[key].get<std::string>();
+        return "(no text \"" + key + "\" in the answer " + std::to_string(answer.status) + ": " +
+               answer.text.substr(0, 300) + ")";
     }
 
     void start(simhost::playground::ServerOptions options) {
@@ -161,6 +198,8 @@ class PlaygroundTest : public ::testing::Test {
     std::unique_ptr<httplib::Client> client_;
     std::thread thread_;
     int port_ = 0;
+    std::shared_ptr<std::atomic<std::chrono::steady_clock::duration>> ahead_ =
+        std::make_shared<std::atomic<std::chrono::steady_clock::duration>>(std::chrono::steady_clock::duration{});
 };
 
 }  // namespace playground_tests

@@ -43,7 +43,7 @@ TEST_F(SessionApiTest, ANewSessionShowsTheFrontPageAndTheDocumentThroughItsView)
     Answer created = post("/api/sessions", "");
     ASSERT_EQ(created.status, 201) << created.text;
     EXPECT_EQ(created.body["phase"], "open");
-    EXPECT_EQ(created.body["id"].get<std::string>().size(), 32u);
+    EXPECT_EQ(said(created, "id").size(), 32u);
     EXPECT_EQ(created.body["seed"], "7");
     EXPECT_TRUE(created.body["actions"].empty());
 
@@ -73,7 +73,7 @@ TEST_F(SessionApiTest, ANewSessionShowsTheFrontPageAndTheDocumentThroughItsView)
     EXPECT_EQ(document["svg"].get<std::string>().rfind("<svg ", 0), 0u);
     EXPECT_NE(document["svg"].get<std::string>().find("width=\"800\" height=\"600\""), std::string::npos);
 
-    Answer again = get("/api/sessions/" + created.body["id"].get<std::string>());
+    Answer again = get("/api/sessions/" + said(created, "id"));
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body["dialog"], dialog);
 }
@@ -134,7 +134,7 @@ TEST_F(SessionApiTest, AnActionAPersonCouldNotDoIsRefusedWithItsSentenceAndTheDi
 
     Answer wrongKind = act(session, {{"kind", "type"}, {"item", 54}, {"text", "3"}});
     EXPECT_EQ(wrongKind.status, 409);
-    EXPECT_NE(wrongKind.body["refusal"].get<std::string>().find("item 54"), std::string::npos);
+    EXPECT_NE(said(wrongKind, "refusal").find("item 54"), std::string::npos);
 
     Answer noPage = act(session, {{"kind", "page"}, {"name", "Colours"}});
     EXPECT_EQ(noPage.status, 409);
@@ -171,7 +171,7 @@ TEST_F(SessionApiTest, OkRunsTheFilterAndOffersTheResultAsSvgPngAndReport) {
 
     Answer after = act(session, {{"kind", "press"}, {"item", 81}});
     EXPECT_EQ(after.status, 409);
-    EXPECT_NE(after.body["error"].get<std::string>().find("nothing after OK or Cancel"), std::string::npos);
+    EXPECT_NE(said(after, "error").find("nothing after OK or Cancel"), std::string::npos);
     EXPECT_EQ(server_->liveSessions(), 0u) << "the worker ended with its dialog";
 }
 
@@ -324,7 +324,7 @@ TEST_F(SessionApiTest, BadRequestsAreRefusedWithAStatusAndASentence) {
         Answer refused = post(path, bad.body, bad.contentType);
         EXPECT_EQ(refused.status, bad.status) << bad.what << ": " << refused.text.substr(0, 300);
         ASSERT_TRUE(refused.body.is_object() && refused.body.contains("error")) << bad.what;
-        EXPECT_NE(refused.body["error"].get<std::string>().find(bad.sentencePart), std::string::npos)
+        EXPECT_NE(said(refused, "error").find(bad.sentencePart), std::string::npos)
             << bad.what << ": " << refused.body["error"];
     }
     Answer fine = post("/api/sessions/" + session + "/actions", R"({"kind":"press","item":81})",

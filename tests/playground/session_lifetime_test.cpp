@@ -31,7 +31,7 @@ TEST_F(SessionLifetimeTest, MoreSessionsThanTheLimitGetABusyAnswerUntilOneEnds) 
     newSession();
     Answer busy = post("/api/sessions", "");
     EXPECT_EQ(busy.status, 503);
-    EXPECT_NE(busy.body["error"].get<std::string>().find("busy"), std::string::npos) << busy.text;
+    EXPECT_NE(said(busy, "error").find("busy"), std::string::npos) << busy.text;
 
     EXPECT_EQ(remove("/api/sessions/" + first).status, 204);
     EXPECT_EQ(get("/api/sessions/" + first).status, 404);
@@ -41,15 +41,34 @@ TEST_F(SessionLifetimeTest, MoreSessionsThanTheLimitGetABusyAnswerUntilOneEnds) 
 
 TEST_F(SessionLifetimeTest, ASessionLeftAloneEndsWithCancelAndSaysWhy) {
     auto options = realWorkers();
-    options.idleLimit = 300ms;
+    useMovableClock(options);
     start(options);
     std::string session = newSession();
-    for (int i = 0; i < 100 && server_->liveSessions() > 0; ++i)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(server_->liveSessions(), 0u);
+    // Its page says it is still there more often than the abandon limit, but nobody uses it; each step is
+    // shorter than that limit, so only the idle limit can end it.
+    const auto step = options.abandonLimit / 2;
+    auto stillHere = [&] {
+        Answer alive = post("/api/sessions/" + session + "/alive", "{}");
+        EXPECT_EQ(alive.status, 200) << alive.text;
+    };
+    stillHere();
+    for (auto waited = step; waited < options.idleLimit; waited += step) {
+        advance(step);
+        stillHere();
+    }
+    EXPECT_EQ(said(get("/api/sessions/" + session), "phase"), "open")
+        << "a look is a use: the idle time begins again";
+    for (auto waited = step; waited <= options.idleLimit; waited += step) {
+        advance(step);
+        stillHere();
+    }
+    advance(step);  // past the idle limit, still within the abandon limit of the last "still here"
+    waitUntil(
+        "the session left alone to end", [&] { return server_->liveSessions() == 0; },
+        [&] { return std::to_string(server_->liveSessions()) + " live sessions"; });
     Answer ended = get("/api/sessions/" + session);
-    EXPECT_EQ(ended.body["phase"], "ended");
-    EXPECT_NE(ended.body["message"].get<std::string>().find("without use"), std::string::npos) << ended.text;
+    EXPECT_EQ(said(ended, "phase"), "ended") << ended.text;
+    EXPECT_NE(said(ended, "message").find("without use"), std::string::npos) << ended.text;
     EXPECT_EQ(act(session, {{"kind", "press"}, {"item", 81}}).status, 409);
 }
 
@@ -59,7 +78,7 @@ TEST_F(SessionLifetimeTest, AWorkerThatCrashesTakesOnlyItsSessionDownAndTheActio
     Answer crashed = act(session, {{"kind", "press"}, {"item", 81}});
     EXPECT_EQ(crashed.status, 502);
     EXPECT_EQ(crashed.body["phase"], "broken");
-    std::string message = crashed.body["error"];
+    std::string message = said(crashed, "error");
     EXPECT_NE(message.find("crashed with signal 11"), std::string::npos) << message;
     EXPECT_NE(message.find("\"press 81\""), std::string::npos) << message;
     EXPECT_NE(message.find("Start again"), std::string::npos) << message;
@@ -76,20 +95,19 @@ TEST_F(SessionLifetimeTest, AWorkerThatCrashesWhileItsDialogWaitsFreesItsPlaceWi
     options.maxSessions = 1;
     start(options);
     std::string session = newSession();
-    for (int i = 0; i < 100 && server_->liveSessions() > 0; ++i)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(server_->liveSessions(), 0u);
+    // The crash takes real time: its worker sleeps first.
+    waitUntil(
+        "the crashed worker's session to end", [&] { return server_->liveSessions() == 0; },
+        [&] { return std::to_string(server_->liveSessions()) + " live sessions"; });
     Answer broken = get("/api/sessions/" + session);
     EXPECT_EQ(broken.status, 410);
-    EXPECT_NE(broken.body["message"].get<std::string>().find("crashed with signal 11"), std::string::npos)
-        << broken.text;
+    EXPECT_NE(said(broken, "message").find("crashed with signal 11"), std::string::npos) << broken.text;
     EXPECT_EQ(post("/api/sessions", "").status, 201) << "its place is free";
 }
 
 TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesItsPlace) {
     auto options = scriptedWorkers(fakeWorker(""));
-    options.unclaimedLimit = 300ms;
-    options.abandonLimit = 1500ms;
+    useMovableClock(options);
     options.maxSessions = 3;
     start(options);
     newSession();  // its maker gave up waiting and never asks about it
@@ -97,24 +115,30 @@ TEST_F(SessionLifetimeTest, ASessionNobodyTookUpOrWhosePageWentAwayEndsAndFreesI
     std::string kept = newSession();
     EXPECT_EQ(post("/api/sessions", "").status, 503);
     EXPECT_EQ(get("/api/sessions/" + quiet).status, 200);
-    // The page of `kept` says it is still there; the page of `quiet` was closed without a word.
-    auto keepFor = [&](std::chrono::milliseconds time) {
-        auto until = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < until) {
-            Answer alive = post("/api/sessions/" + kept + "/alive", "{}");
-            ASSERT_EQ(alive.status, 200) << alive.text;
-            ASSERT_EQ(alive.body["phase"], "open");
-            std::this_thread::sleep_for(100ms);
-        }
+    auto live = [&] { return std::to_string(server_->liveSessions()) + " live sessions"; };
+    // The page of `kept` says it is still there after each step; the page of `quiet` was closed without a
+    // word. Each step is shorter than the abandon limit, two are longer.
+    const auto step = options.abandonLimit * 2 / 3;
+    ASSERT_GT(step, options.unclaimedLimit);
+    auto stillHere = [&] {
+        Answer alive = post("/api/sessions/" + kept + "/alive", "{}");
+        EXPECT_EQ(alive.status, 200) << alive.text;
+        EXPECT_EQ(said(alive, "phase"), "open") << alive.text;
     };
-    keepFor(900ms);
-    EXPECT_EQ(server_->liveSessions(), 2u) << "the session nobody took up ended first";
-    keepFor(1500ms);
-    EXPECT_EQ(server_->liveSessions(), 1u);
+    stillHere();  // taken up by its page
+    advance(step);
+    stillHere();
+    waitUntil(
+        "the session nobody took up to end first", [&] { return server_->liveSessions() == 2; }, live);
+    advance(step);
+    stillHere();
+    waitUntil(
+        "the session whose page went away to end", [&] { return server_->liveSessions() == 1; }, live);
     Answer gone = get("/api/sessions/" + quiet);
-    EXPECT_EQ(gone.body["phase"], "ended");
-    EXPECT_NE(gone.body["message"].get<std::string>().find("page was closed"), std::string::npos) << gone.text;
+    EXPECT_EQ(said(gone, "phase"), "ended") << gone.text;
+    EXPECT_NE(said(gone, "message").find("page was closed"), std::string::npos) << gone.text;
     EXPECT_EQ(post("/api/sessions", "").status, 201);
+    EXPECT_EQ(said(get("/api/sessions/" + kept), "phase"), "open") << "the page that stayed keeps its session";
 }
 
 TEST_F(SessionLifetimeTest, ClientsSendingTheirRequestsSlowlyDoNotHoldUpOthers) {
@@ -138,7 +162,8 @@ TEST_F(SessionLifetimeTest, ClientsSendingTheirRequestsSlowlyDoNotHoldUpOthers) 
         }
     });
     std::this_thread::sleep_for(300ms);
-    client_->set_read_timeout(3s);
+    // Held up behind the slow ones, the requests would never be answered; a busy machine answers late.
+    client_->set_read_timeout(30s);
     EXPECT_EQ(get("/").status, 200);
     EXPECT_EQ(post("/api/sessions", "").status, 201);
     done = true;
@@ -154,9 +179,9 @@ TEST_F(SessionLifetimeTest, AWorkerThatHangsIsEndedAfterTheReplyLimit) {
     std::string session = newSession();
     auto began = std::chrono::steady_clock::now();
     Answer hung = act(session, {{"kind", "press"}, {"item", 81}});
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 45s) << "ended by the limit, not by the worker's 60 s";
     EXPECT_EQ(hung.status, 502);
-    std::string message = hung.body["error"];
+    std::string message = said(hung, "error");
     EXPECT_NE(message.find("stopped answering"), std::string::npos) << message;
     EXPECT_NE(message.find("\"press 81\""), std::string::npos) << message;
     EXPECT_EQ(server_->liveSessions(), 0u);
@@ -166,7 +191,7 @@ TEST_F(SessionLifetimeTest, AWorkerWhoseDialogDoesNotOpenIsASessionThatCouldNotS
     start(scriptedWorkers("echo 'no plug-in here' >&2; exit 3"));
     Answer refused = post("/api/sessions", "");
     EXPECT_EQ(refused.status, 500);
-    std::string message = refused.body["error"];
+    std::string message = said(refused, "error");
     EXPECT_NE(message.find("could not start"), std::string::npos) << message;
     EXPECT_NE(message.find("exited with code 3"), std::string::npos) << message;
     EXPECT_NE(message.find("no plug-in here"), std::string::npos) << message;
@@ -200,7 +225,7 @@ TEST_F(SessionLifetimeTest, ADocumentThatCannotBeReadIsASessionThatCouldNotStart
     start(options);
     Answer refused = post("/api/sessions", "");
     EXPECT_EQ(refused.status, 500);
-    std::string message = refused.body["error"];
+    std::string message = said(refused, "error");
     EXPECT_NE(message.find("could not start"), std::string::npos) << message;
     EXPECT_NE(message.find("/nonexistent/playground.svg"), std::string::npos) << message;
 }
@@ -212,7 +237,8 @@ TEST_F(SessionLifetimeTest, StoppingTheServerCancelsEveryDialogAndReapsTheWorker
     EXPECT_EQ(server_->liveSessions(), 2u);
     auto began = std::chrono::steady_clock::now();
     stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 45s)
+        << "each worker is killed when it does not end in time";
     EXPECT_EQ(server_->liveSessions(), 0u);
 }
 

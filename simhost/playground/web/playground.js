@@ -175,6 +175,7 @@ async function perform(action) {
   if (reply.data.phase) show(reply.data);
   $("refusal").textContent = reply.data.error || "";
   $("note").textContent = (reply.data.notices || []).join(" ");
+  document.body.dataset.actionsAnswered = String(Number(document.body.dataset.actionsAnswered || 0) + 1);
 }
 
 // ---- showing a state -------------------------------------------------------------------------------------
@@ -185,6 +186,8 @@ const phaseWords = { open: "the dialog is open", ok: "OK: the filter ran", cance
 function show(state) {
   page.state = state;
   const phase = state.phase;
+  // Signals for whoever watches the page (its browser tests): the phase as the page last showed it.
+  document.body.dataset.phase = phase;
   const file = documentFile(state);
   $("status").textContent = "Session " + state.id.slice(0, 8) + "… · " + (file ? file + " · " : "") + "seed " +
     state.seed + " · " + phaseWords[phase];
@@ -452,6 +455,10 @@ function showDocument(view) {
   const old = page.documentUrl;
   page.documentUrl = url;
   if (old) image.addEventListener("load", () => URL.revokeObjectURL(old), { once: true });
+  // Counted once the new picture is in place, for whoever waits for it.
+  image.addEventListener("load", () => {
+    document.body.dataset.pictures = String(Number(document.body.dataset.pictures || 0) + 1);
+  }, { once: true });
   if (view.view) {
     image.width = view.view.width;
     image.height = view.view.height;
