@@ -101,6 +101,7 @@ int runTesselwright(int argc, const char* const* argv, bool inBatch) {
     addExploreCommand(app);
     if (!inBatch)
         addBatchCommand(app);
+    addHelpCommand(app);
     // A mistyped command would otherwise be told only that a command is required.
     if (argc > 1 && argv[1][0] != '-') {
         std::string word = argv[1];

@@ -29,6 +29,8 @@ void addServeCommand(CLI::App& app);
 void addValidateCommand(CLI::App& app);
 void addExploreCommand(CLI::App& app);
 void addBatchCommand(CLI::App& app);
+// Registered last: it reads the others.
+void addHelpCommand(CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();

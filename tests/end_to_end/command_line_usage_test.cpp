@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,47 @@ TEST_F(CommandLineUsage, TheSeedIsShownOnlyWhenItMattered) {
     Outcome thrown = run("run --tumble --out " + out("thrown"));
     ASSERT_EQ(thrown.status, 0) << thrown.err;
     EXPECT_NE(thrown.out.find("run again with --seed "), std::string::npos) << thrown.out;
+}
+
+// The help and the manual page come from the options the commands parse with: every option `run --help`
+// lists is in the manual page under `run`, and a command that does not exist is said to be so.
+TEST_F(CommandLineUsage, HelpAndTheManualPageNameEveryOption) {
+    Outcome help = run("help");
+    ASSERT_EQ(help.status, 0) << help.err;
+    for (const char* command : {"run", "validate", "serve", "explore", "batch"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+
+    Outcome runHelp = run("help run");
+    ASSERT_EQ(runHelp.status, 0) << runHelp.err;
+    EXPECT_EQ(runHelp.out, run("run --help").out);
+
+    Outcome man = run("help --man");
+    ASSERT_EQ(man.status, 0) << man.err;
+    EXPECT_EQ(man.out.rfind(".TH TESSELWRIGHT 1", 0), 0u);
+    const std::size_t runSection = man.out.find(".SS \"tesselwright run [options]\"");
+    ASSERT_NE(runSection, std::string::npos) << man.out.substr(0, 400);
+    const std::size_t nextSection = man.out.find(".SS ", runSection + 4);
+    const std::string runPart = man.out.substr(runSection, nextSection - runSection);
+    std::istringstream lines(runHelp.out);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first.rfind("--", 0) != 0 || first == "--help")
+            continue;
+        const std::string name = first.substr(0, first.find_first_of(",:="));
+        std::string inRoff;
+        for (char c : name)
+            inRoff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(runPart.find(inRoff), std::string::npos) << name << " is not in the manual page";
+        ++options;
+    }
+    EXPECT_GT(options, 10);
+
+    Outcome unknown = run("help nonsense");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("there is no command \"nonsense\""), std::string::npos) << unknown.err;
 }
 
 }  // namespace
