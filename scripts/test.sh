@@ -52,7 +52,7 @@ cmake --build --preset win64
 step "fuzz targets: a short run of each from its seed corpus"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in dialog_session resource_readers script_readers; do
+for target in dialog_session resource_readers script_readers png_deflate; do
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
     flags=()
