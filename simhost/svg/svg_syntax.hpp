@@ -2,7 +2,8 @@
 
 // The small languages inside SVG attributes that no kept library reads for us: numbers and lengths,
 // transform lists, colours, style declarations and path data. Each reader says what went wrong in a
-// sentence (std::nullopt or an error string), never throws, and never reads past its text.
+// sentence (std::nullopt or an error string), never throws, and never reads past its text. One file to
+// each: syntax_numbers.cpp, syntax_colours.cpp, syntax_paints.cpp, syntax_transforms.cpp, syntax_path_data.cpp.
 
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ std::optional<double> parseNumber(std::string_view text);
 // A length in user units: a number with an optional absolute unit (px, pt, pc, mm, cm, in) or a
 // percentage of `percentOf`. Nothing for other units and for text that is no length.
 std::optional<double> parseLength(std::string_view text, double percentOf = 100.0);
+
+// A list of numbers as SVG writes them: separated by spaces or commas, or by nothing where the next
+// one starts with a sign or a second point ("125.9-1.2", ".5.5"). Empty when any of it is no number.
+std::vector<double> parseNumberList(std::string_view text);
 
 // A transform list ("translate(10) rotate(30 5 5) matrix(...)"); the functions apply right to left, as
 // the list reads. An error sentence when the text is no transform list.

@@ -194,4 +194,29 @@ TEST(SvgLengths, UnitsAndStyleDeclarations) {
     EXPECT_EQ(declarations[2], (std::pair<std::string, std::string>{"opacity", ".5"}));
 }
 
+TEST(SvgNumberLists, SeparatorsSignsAndRefusals) {
+    // viewBox, points and the like: any text that is not all numbers gives none at all.
+    struct Case {
+        const char* text;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"0 0 100 50", {0, 0, 100, 50}},
+        {"1,2\t3\n4", {1, 2, 3, 4}},
+        {" 125.9-1.2 ", {125.9, -1.2}},
+        {".5.5", {0.5, 0.5}},
+        {"+1 +2", {1, 2}},
+        {"1e2,3", {100, 3}},
+        {"", {}},
+        {" , ", {}},
+        {"1 x", {}},
+        {"1 inf", {}},
+        {"1 nan", {}},
+        {"1e400", {}},
+        {"1;2", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(svg::parseNumberList(c.text), c.expected) << c.text;
+}
+
 }  // namespace

@@ -1,0 +1,108 @@
+// Art by family, in one small dispatch: an element is skipped (definitions, editor data, our own page), left
+// out with a warning (style sheets, text, images, <use>, elements the document holds nothing like), a group
+// of the art its children make, or a shape (shapes.cpp). The art outside <defs> goes into the layer, and the
+// current fill is taken from the shape it names.
+#include "read_context.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#ifdef SIMHOST_HAVE_PUGIXML
+
+namespace simhost::svg::detail {
+
+// The element as document art (a path, or a group for groups and for paths of several subpaths), or 0
+// when it draws nothing the document can hold.
+ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtwork, const Style& parent,
+                 bool insideSwatch) {
+    std::string kind = localName(node.name());
+    if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "pattern" ||
+        kind == "linearGradient" || kind == "radialGradient" || kind == "symbol" || kind == "marker" ||
+        kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "script" ||
+        kind == "sodipodi:namedview" || kind.starts_with("inkscape:") || kind.starts_with("sodipodi:"))
+        return 0;
+    if (node.attribute("data-tesselwright").value() == std::string_view("page"))
+        return 0;  // the white paper of our own pictures, not art
+    if (kind == "style") {
+        context.leave("style sheet", "style sheet", "style sheets", "its rules are not applied");
+        return 0;
+    }
+    if (kind == "text") {
+        context.leave("text", "text element", "text elements", "the document holds no text");
+        return 0;
+    }
+    if (kind == "image") {
+        context.leave("image", "image", "images", "the document holds no pictures");
+        return 0;
+    }
+    if (kind == "use") {
+        context.leave("use", "<use> element", "<use> elements", "copies of other elements are not followed");
+        return 0;
+    }
+    Style style = styleOf(context, node, parent);
+    if (style.hidden)
+        return 0;
+    Affine m = toArtwork * ownTransform(context, node);
+    if (kind == "g" || kind == "a" || kind == "switch" || kind == "svg") {
+        if (kind == "svg")
+            m = m * Affine::translate(lengthOf(context, node, "x", context.viewportWidth),
+                                      lengthOf(context, node, "y", context.viewportHeight));
+        std::vector<ObjectId> children;
+        for (pugi::xml_node child : node.children())
+            if (child.type() == pugi::node_element)
+                if (ObjectId id = convert(context, child, m, style, insideSwatch))
+                    children.push_back(id);
+        if (children.empty())
+            return 0;
+        ObjectId group = context.result.document.addGroup(std::move(children));
+        context.result.document.art(group)->opacity = static_cast<float>(style.opacity);
+        return group;
+    }
+    static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+    if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
+        context.leave("element " + kind, "<" + kind + "> element", "<" + kind + "> elements",
+                      "the document holds no such thing");
+        return 0;
+    }
+    return shapeArt(context, node, kind, toArtwork, m, style, insideSwatch);
+}
+
+void topLevel(ReadContext& context, pugi::xml_node root, const Affine& m, const Style& parent) {
+    Style style = styleOf(context, root, parent);
+    for (pugi::xml_node child : root.children())
+        if (child.type() == pugi::node_element)
+            if (ObjectId id = convert(context, child, kFlip * m, style, false))
+                context.result.document.addToLayer(id);
+}
+
+void setCurrentFill(ReadContext& context) {
+    AIPathStyle current = Document::fillStyle(Document::none());
+    current.fillPaint = kASFalse;
+    current.stroke = Document::strokeStyle(Document::none(), 1.0f);
+    ObjectId chosen = context.firstPatternShape;
+    if (!context.options.currentId.empty()) {
+        chosen = 0;
+        auto found = context.ids.find(context.options.currentId);
+        if (found == context.ids.end())
+            context.fail("it has no element with the id " + inQuotes(context.options.currentId) +
+                         " (given with --current)");
+        for (auto& [node, art] : context.shapes)
+            if (node == found->second)
+                chosen = art;
+        if (chosen == 0)
+            context.fail("the element " + inQuotes(context.options.currentId) +
+                         " (given with --current) is no shape of the document's art outside <defs>");
+    }
+    if (chosen != 0) {
+        const Art* art = context.result.document.art(chosen);
+        while (art != nullptr && art->kind == ArtKind::Group && !art->children.empty())
+            art = context.result.document.art(art->children.front());
+        if (art != nullptr)
+            current = art->pathStyle;
+    }
+    context.result.document.setCurrentPathStyle(current);
+}
+
+}  // namespace simhost::svg::detail
+
+#endif
