@@ -186,8 +186,9 @@ TEST(PixelStages, TileWalksSampleAsTheReferenceAtEveryWidth) {
                     std::vector<std::uint32_t> to = page;
                     detail::planeRow(use, raster.padded.data(), raster.width + 1, {s.startU, s.stepU, periodU},
                                      {s.startV, s.stepV, periodV}, width, cover.data(), to.data());
+                    // Multiplying leaves uncovered pixels as they were; samples may go anywhere there.
                     for (int x = 0; x < width; ++x) {
-                        if (cover[x] != 0) {
+                        if (cover[x] != 0 || use == RowUse::Multiply) {
                             ASSERT_EQ(to[x], expected[x]) << "plane, pixel " << x;
                         }
                     }
@@ -203,7 +204,7 @@ TEST(PixelStages, TileWalksSampleAsTheReferenceAtEveryWidth) {
                         const std::uint32_t want = use == RowUse::Sample
                                                        ? sample
                                                        : multipliedOne(detail::scaled(sample, cover[x]), page[x]);
-                        if (cover[x] != 0) {
+                        if (cover[x] != 0 || use == RowUse::Multiply) {
                             ASSERT_EQ(to[x], want) << "line, pixel " << x;
                         }
                     }
