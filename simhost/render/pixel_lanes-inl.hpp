@@ -130,18 +130,31 @@ HWY_INLINE Channels weights(Places positions) {
     return hn::BitCast(ChannelTag(), hn::Or(f, hn::ShiftLeft<16>(f)));
 }
 
+// 64-bit loads at 32-bit indices counted in pixels. Highway 1.0.3 gathers 64-bit lanes only at 64-bit offsets,
+// which costs each gather a widening of its indices; AVX2 and AVX-512 take 32-bit indices themselves, and a
+// picture's large tiles wait on these loads more than on anything else.
+template <class D64>
+HWY_INLINE hn::Vec<D64> pixelPairsAt(D64 d64, const std::uint32_t* pixels,
+                                     hn::Vec<hn::Rebind<std::int32_t, D64> > index) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    return hn::Vec<D64>{_mm512_i32gather_epi64(index.raw, pixels, 4)};
+#elif HWY_TARGET == HWY_AVX2
+    return hn::Vec<D64>{_mm256_i32gather_epi64(reinterpret_cast<const long long*>(pixels), index.raw, 4)};
+#else
+    const hn::RebindToSigned<D64> di64;
+    return hn::GatherOffset(d64, reinterpret_cast<const std::uint64_t*>(pixels),
+                            hn::ShiftLeft<2>(hn::PromoteTo(di64, index)));
+#endif
+}
+
 // The pixel at each index and its right neighbour, as the left pixels and the right ones: each pair is one
 // 64-bit load.
 HWY_INLINE void pairs(const std::uint32_t* pixels, Places index, Pixels& left, Pixels& right) {
     const PixelTag d;
     const hn::Repartition<std::uint64_t, PixelTag> d64;
-    const hn::Repartition<std::int64_t, PixelTag> di64;
     const hn::Half<PlaceTag> dh;
-    const auto* base = reinterpret_cast<const std::uint64_t*>(pixels);
-    const auto first =
-        hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::LowerHalf(dh, index))));
-    const auto second =
-        hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(di64, hn::UpperHalf(dh, index))));
+    const auto first = pixelPairsAt(d64, pixels, hn::LowerHalf(dh, index));
+    const auto second = pixelPairsAt(d64, pixels, hn::UpperHalf(dh, index));
     left = hn::ConcatEven(d, hn::BitCast(d, second), hn::BitCast(d, first));
     right = hn::ConcatOdd(d, hn::BitCast(d, second), hn::BitCast(d, first));
 }
