@@ -7,6 +7,8 @@
 // compiler fault could miscompile on some architectures (GCC bug 106322, in vectorised high multiplies); the
 // stage tests hold EMU128's results to every other instruction set's, bit for bit, on this one.
 #define HWY_BROKEN_EMU128 0
+// Processors with SSSE3 but no SSE4 (a few of 2006 to 2011) take EMU128: one compilation the fewer.
+#define HWY_DISABLED_TARGETS HWY_SSSE3
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/pixel_stages.cpp"
@@ -245,83 +247,136 @@ int pixelsAtOnce() {
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <atomic>
+
 #include "core/host_error.hpp"
 
-namespace simhost::render {
-
-HWY_EXPORT(planeRow);
-HWY_EXPORT(lineRow);
-HWY_EXPORT(mixLines);
-HWY_EXPORT(multiplyRun);
-HWY_EXPORT(multiplyAndClear);
-HWY_EXPORT(layOnWhite);
-HWY_EXPORT(pixelsAtOnce);
-
-namespace detail {
-
-void planeRow(RowUse use, const std::uint32_t* pixels, std::int64_t stride, Coordinate u, Coordinate v, int width,
-              const unsigned char* cover, std::uint32_t* to) {
-    HWY_DYNAMIC_DISPATCH(planeRow)(use, pixels, stride, u, v, width, cover, to);
-}
-
-void lineRow(RowUse use, bool between, const std::uint32_t* line, Coordinate at, int width,
-             const unsigned char* cover, std::uint32_t* to) {
-    HWY_DYNAMIC_DISPATCH(lineRow)(use, between, line, at, width, cover, to);
-}
-
-void mixLines(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t f, std::int64_t from,
-              std::int64_t to, std::uint32_t* out) {
-    HWY_DYNAMIC_DISPATCH(mixLines)(first, second, f, from, to, out);
-}
-
-void multiplyRun(const std::uint32_t* from, int width, const unsigned char* cover, int times, std::uint32_t* to) {
-    HWY_DYNAMIC_DISPATCH(multiplyRun)(from, width, cover, times, to);
-}
-
-void multiplyAndClear(std::uint32_t* from, std::uint32_t* to, int count) {
-    HWY_DYNAMIC_DISPATCH(multiplyAndClear)(from, to, count);
-}
-
-void layOnWhite(std::uint32_t* row, int width) {
-    HWY_DYNAMIC_DISPATCH(layOnWhite)(row, width);
-}
+// The instruction set is chosen here, not by Highway's library: that library times its clock when it is
+// loaded, which made every start of the program 4 ms slower. Only Highway's headers are used.
+namespace simhost::render::detail {
 
 namespace {
 
-// The instruction set useVectorTarget chose; 0: the widest.
-std::int64_t forcedTarget = 0;
+// One instruction set's stages, and whether this processor has every extension its code was compiled for
+// (Highway's lists for the target).
+struct Stages {
+    const char* name;
+    bool (*runsHere)();
+    decltype(&N_EMU128::planeRow) planeRow;
+    decltype(&N_EMU128::lineRow) lineRow;
+    decltype(&N_EMU128::mixLines) mixLines;
+    decltype(&N_EMU128::multiplyRun) multiplyRun;
+    decltype(&N_EMU128::multiplyAndClear) multiplyAndClear;
+    decltype(&N_EMU128::layOnWhite) layOnWhite;
+    decltype(&N_EMU128::pixelsAtOnce) pixelsAtOnce;
+};
 
-// The instruction sets compiled here that this processor has, the best first.
-std::vector<std::int64_t> runnableTargets() {
-    hwy::SetSupportedTargetsForTest(0);
-    std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
-    hwy::SetSupportedTargetsForTest(forcedTarget);
-    return targets;
+#define SIMHOST_STAGES_OF(ns)                                                                             \
+    &ns::planeRow, &ns::lineRow, &ns::mixLines, &ns::multiplyRun, &ns::multiplyAndClear, &ns::layOnWhite, \
+        &ns::pixelsAtOnce
+
+bool hasSse4() {
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+           __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+}
+
+bool hasAvx2() {
+    return hasSse4() && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("f16c");
+}
+
+bool hasAvx3() {
+    return hasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+}
+
+bool everywhere() {
+    return true;
+}
+
+// The best first.
+const Stages kStages[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {"AVX3", hasAvx3, SIMHOST_STAGES_OF(N_AVX3)},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {"AVX2", hasAvx2, SIMHOST_STAGES_OF(N_AVX2)},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {"SSE4", hasSse4, SIMHOST_STAGES_OF(N_SSE4)},
+#endif
+    {"EMU128", everywhere, SIMHOST_STAGES_OF(N_EMU128)},
+};
+
+const Stages* widest() {
+    for (const Stages& s : kStages)
+        if (s.runsHere())
+            return &s;
+    return &kStages[std::size(kStages) - 1];
+}
+
+std::atomic<const Stages*> chosen{nullptr};
+
+const Stages& stages() {
+    const Stages* s = chosen.load(std::memory_order_acquire);
+    if (s == nullptr) {
+        s = widest();
+        chosen.store(s, std::memory_order_release);
+    }
+    return *s;
 }
 
 }  // namespace
 
+void planeRow(RowUse use, const std::uint32_t* pixels, std::int64_t stride, Coordinate u, Coordinate v, int width,
+              const unsigned char* cover, std::uint32_t* to) {
+    stages().planeRow(use, pixels, stride, u, v, width, cover, to);
+}
+
+void lineRow(RowUse use, bool between, const std::uint32_t* line, Coordinate at, int width,
+             const unsigned char* cover, std::uint32_t* to) {
+    stages().lineRow(use, between, line, at, width, cover, to);
+}
+
+void mixLines(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t f, std::int64_t from,
+              std::int64_t to, std::uint32_t* out) {
+    stages().mixLines(first, second, f, from, to, out);
+}
+
+void multiplyRun(const std::uint32_t* from, int width, const unsigned char* cover, int times, std::uint32_t* to) {
+    stages().multiplyRun(from, width, cover, times, to);
+}
+
+void multiplyAndClear(std::uint32_t* from, std::uint32_t* to, int count) {
+    stages().multiplyAndClear(from, to, count);
+}
+
+void layOnWhite(std::uint32_t* row, int width) {
+    stages().layOnWhite(row, width);
+}
+
 std::vector<VectorTarget> vectorTargets() {
     std::vector<VectorTarget> out;
-    for (std::int64_t target : runnableTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        out.push_back({hwy::TargetName(target), HWY_DYNAMIC_DISPATCH(pixelsAtOnce)()});
-    }
-    hwy::SetSupportedTargetsForTest(forcedTarget);
+    for (const Stages& s : kStages)
+        if (s.runsHere())
+            out.push_back({s.name, s.pixelsAtOnce()});
     return out;
 }
 
 void useVectorTarget(std::string_view name) {
-    for (std::int64_t target : runnableTargets())
-        if (name.empty() || name == hwy::TargetName(target)) {
-            forcedTarget = name.empty() ? 0 : target;
-            hwy::SetSupportedTargetsForTest(forcedTarget);
+    if (name.empty()) {
+        chosen.store(widest(), std::memory_order_release);
+        return;
+    }
+    for (const Stages& s : kStages)
+        if (s.runsHere() && name == s.name) {
+            chosen.store(&s, std::memory_order_release);
             return;
         }
     throw HostError("this processor cannot draw with the instruction set \"" + std::string(name) + "\"");
 }
 
-}  // namespace detail
-}  // namespace simhost::render
+}  // namespace simhost::render::detail
 #endif
 #endif
