@@ -63,6 +63,7 @@ build_packages=(
     libcairo2-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
     libpugixml-dev                         # reads SVG documents (--document)
     libcpp-httplib-dev                     # the playground's web server (tesselwright serve)
+    libhwy-dev                             # the PNG renderer's pixel stages, at the processor's widest vectors
 )
 stage "build tools and libraries" "${build_packages[@]}"
 [ "$scope" = build ] && exit 0

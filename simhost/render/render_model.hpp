@@ -53,9 +53,4 @@ struct StopColour {
 };
 std::optional<StopColour> stopColour(const Document& document, const Gradient::Stop& stop);
 
-// The most pixels the PNG renderer may draw at a time: 4, 8 (where the processor has AVX2) or 16 (AVX-512),
-// as many as the processor can unless told otherwise. Every width draws the same picture: tests lower it to
-// compare them.
-void limitVectorWidth(int pixels);
-
 }  // namespace simhost::render::detail

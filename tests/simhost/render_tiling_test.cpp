@@ -14,6 +14,7 @@
 
 #include "document/document.hpp"
 #include "hostapi/hostapi.h"
+#include "render/pixel_stages.hpp"
 #include "render/render.hpp"
 #include "render/render_model.hpp"
 
@@ -490,8 +491,8 @@ TEST(RenderPng, RepeatedLayersMultiplyAsTheSameLayersOneAtATime) {
                 }
 }
 
-// Processors without AVX2 draw four pixels at a time where others draw eight, or sixteen with AVX-512, with
-// the same arithmetic: the pictures must be the same, pixel for pixel, at every width the processor has.
+// Processors draw four, eight or sixteen pixels at a time, as their instruction sets allow, with the same
+// arithmetic: the pictures must be the same, pixel for pixel, with every instruction set the processor has.
 // Single layers and runs of repeats, turned and not, at fractions of a pixel, over clear art and over a
 // colour, filling a square and a disc (covered in part along its edge), on a page whose width is no multiple
 // of eight.
@@ -522,18 +523,21 @@ TEST(RenderPng, EveryVectorWidthDrawsTheSamePicture) {
                     fields.push_back(under);
                 }
                 doc.art(shape)->artStyle = doc.newStyle(fields);
-                render::detail::limitVectorWidth(4);
-                render::Image four = render::renderImage(doc, {203, 203, 0});
-                for (int width : {8, 16}) {
-                    render::detail::limitVectorWidth(width);
+                const std::vector<render::detail::VectorTarget> targets = render::detail::vectorTargets();
+                render::detail::useVectorTarget(targets.back().name);
+                render::Image narrowest = render::renderImage(doc, {203, 203, 0});
+                for (const render::detail::VectorTarget& target : targets) {
+                    render::detail::useVectorTarget(target.name);
                     render::Image wide = render::renderImage(doc, {203, 203, 0});
                     int differing = 0;
                     for (int py = 0; py < 203; ++py)
                         for (int px = 0; px < 203; ++px)
-                            differing += pixelAt(wide, px, py) != pixelAt(four, px, py) ? 1 : 0;
-                    EXPECT_EQ(differing, 0) << width << " pixels at a time, " << rotate << "°, over colour "
-                                            << overColour << ", shape " << static_cast<int>(kind);
+                            differing += pixelAt(wide, px, py) != pixelAt(narrowest, px, py) ? 1 : 0;
+                    EXPECT_EQ(differing, 0)
+                        << target.name << ", " << target.pixels << " pixels at a time, " << rotate
+                        << "°, over colour " << overColour << ", shape " << static_cast<int>(kind);
                 }
+                render::detail::useVectorTarget("");
             }
 }
 
