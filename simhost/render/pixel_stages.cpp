@@ -247,6 +247,8 @@ int pixelsAtOnce() {
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <cpuid.h>
+
 #include <atomic>
 
 #include "core/host_error.hpp"
@@ -280,10 +282,16 @@ bool hasSse4() {
            __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
 }
 
+// Asked of the processor itself: clang before 15 has no "f16c" for __builtin_cpu_supports.
+bool hasF16c() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+
 bool hasAvx2() {
     return hasSse4() && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
-           __builtin_cpu_supports("f16c");
+           hasF16c();
 }
 
 bool hasAvx3() {
