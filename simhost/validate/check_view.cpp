@@ -20,7 +20,7 @@ nlohmann::json documentSnapshot(Host& host) {
 DesignStart designStart(Host& host) {
     const Document& document = host.document();
     return {document.topLevelArt().size(), document.symbols().size(), document.namedStyles().size(),
-            documentSnapshot(host)["document"]["patterns"]};
+            swatchColours(document)};
 }
 
 std::vector<uint32_t> recordWords(Host& host) {

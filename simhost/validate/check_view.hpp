@@ -22,7 +22,7 @@ namespace simhost::validate {
 // the Go before it): what a Go leaves is held to the options of the record it designed from.
 struct DesignStart {
     std::size_t art = 0, symbols = 0, styles = 0;
-    nlohmann::json patterns;  // the swatches, as documentSnapshot writes them
+    nlohmann::json swatches;  // the colours of the swatches' art, as swatchColours gives them
 };
 
 // What the runner keeps of a case's run, for the checks that look back over it.

@@ -13,6 +13,7 @@
 #include "hostile_records.hpp"
 #include "product/parameter_record.hpp"
 #include "record_checks.hpp"
+#include "report/document_json.hpp"
 
 namespace simhost::validate {
 
@@ -160,7 +161,7 @@ Sentences designAsAsked(const CheckView& view) {
     left.designs = added(document.topLevelArt().size(), start.art);
     left.symbols = added(document.symbols().size(), start.symbols);
     left.styles = added(document.namedStyles().size(), start.styles);
-    left.swatchesChanged = documentSnapshot(view.host)["document"]["patterns"] != start.patterns;
+    left.swatchesChanged = swatchColours(document) != start.swatches;
     left.createSymbol = wordOf(record, "createSymbol") != 0;
     left.noPermanentStyle = wordOf(record, "noPermanentStyle") != 0;
     left.colorModification = static_cast<int32_t>(wordOf(record, "colorModification"));

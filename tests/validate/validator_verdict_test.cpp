@@ -210,6 +210,9 @@ TEST_F(Verdict, EachBrokenCopyIsToldWhatItDidWrongByACaseOfLevelTwo) {
          {"changing item 69 on the Settings page alone left its word swapPatterns=0 as it was"}},
         {"symbol_every_run", "flow:create-ok", {"added 1 symbols though \"Create symbol\" was off"}},
         {"keeps_style_asked_not", "flow:options", {"kept 1 named styles though \"No permanent style\" was on"}},
+        {"recolours_without_mode",
+         "flow:create-ok",
+         {"the flow changed the document's pattern swatches though no colour modification was chosen"}},
         // A scale that is not a number (INT_MAX's bits) reaches the pattern fills through the floor.
         {"nan_scale_passes_floor", nanScale, {"paintFields[1].colour.scaleH is not a finite number"}},
         {"startup_drops_failure",
