@@ -109,11 +109,10 @@ int runTesselwright(int argc, const char* const* argv, bool inBatch) {
         bool known = std::any_of(commands.begin(), commands.end(),
                                  [&](const CLI::App* command) { return command->check_name(word); });
         if (!known) {
-            // Commands without a group (the playground's session worker) are started by programs, not people.
-            std::erase_if(commands, [](const CLI::App* command) { return command->get_group().empty(); });
+            const std::vector<const CLI::App*> offered = personsCommands(app);
             std::string names;
-            for (std::size_t i = 0; i < commands.size(); ++i)
-                names += (i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ") + commands[i]->get_name();
+            for (std::size_t i = 0; i < offered.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == offered.size() ? " and " : ", ") + offered[i]->get_name();
             std::cerr << "tesselwright: there is no command \"" << word << "\"; the commands are " << names
                       << " (see tesselwright --help)\n";
             return 2;

@@ -31,6 +31,9 @@ void addExploreCommand(CLI::App& app);
 void addBatchCommand(CLI::App& app);
 // Registered last: it reads the others.
 void addHelpCommand(CLI::App& app);
+// The commands a person runs, in the order they were added (the playground's worker, started by the server,
+// has no group and is left out).
+std::vector<const CLI::App*> personsCommands(const CLI::App& app);
 
 // The plug-in built beside this program (Vrom_Tesselwright.so on Linux, Vrom_Tesselwright.aip on Windows).
 std::filesystem::path defaultPluginPath();

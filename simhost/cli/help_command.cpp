@@ -10,16 +10,15 @@
 
 namespace tesselwright_cli {
 
-namespace {
-
-// The commands a person runs (the playground's worker, started by the server, has no group).
 std::vector<const CLI::App*> personsCommands(const CLI::App& app) {
     std::vector<const CLI::App*> commands;
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        if (!command->get_group().empty() && command->get_name() != "help")
+        if (!command->get_group().empty())
             commands.push_back(command);
     return commands;
 }
+
+namespace {
 
 // Text for roff: backslashes doubled, hyphens kept as hyphens, and no line taken for a request.
 std::string roff(const std::string& text) {
@@ -59,6 +58,8 @@ void writeManPage(const CLI::App& app, std::ostream& out) {
            "as SVG, PNG and JSON.\n"
         << ".SH COMMANDS\n";
     for (const CLI::App* command : personsCommands(app)) {
+        if (command->get_name() == "help")
+            continue;  // the page itself
         out << ".SS \"tesselwright " << roff(command->get_name()) << " [options]\"\n"
             << roff(command->get_description()) << "\n";
         for (const CLI::Option* option : command->get_options()) {
