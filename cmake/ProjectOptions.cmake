@@ -13,6 +13,15 @@ function(tesselwright_warnings target)
     endif()
 endfunction()
 
+# The downloads must be the same bytes whoever builds them, wherever the clone is, so that anyone can build
+# a release from source and compare it with what they downloaded. A Release build keeps no path of the
+# machine it was built on, and the PE header gets no link time (MinGW's ld writes the clock there otherwise).
+add_compile_options($<$<CONFIG:Release>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>
+                    $<$<CONFIG:Release>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>)
+if(MINGW)
+    add_link_options(LINKER:--no-insert-timestamp)
+endif()
+
 if(TESSELWRIGHT_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

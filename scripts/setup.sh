@@ -70,6 +70,7 @@ stage "build tools and libraries" "${build_packages[@]}"
 
 stage "Windows toolchains (the shippable .aip, tesselwright.exe)" \
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+stage "zip (the Windows download, scripts/release.sh)" zip
 stage "wine64 (the win64 tesselwright.exe)" wine64
 stage "qemu-user-static (32-bit programs on this kernel)" qemu-user-static
 
