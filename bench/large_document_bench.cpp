@@ -8,7 +8,7 @@
 // - Report: the run's report written item by item, as the command line writes it, to a stream that keeps
 //   nothing (its bytes are counted).
 //
-// Memory is measured on the whole command (`farm-bench`, or /usr/bin/time -f %M); see the README.
+// Memory is measured on the whole command (`farm-bench`, or /usr/bin/time -f %M); see docs/performance.md.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
