@@ -14,8 +14,9 @@ const page = {
   built: false,
   starting: null,    // the start under way, so that a second click does not start a second session
   queue: Promise.resolve(),  // actions go to the server one after another
-  drag: null,        // {item, point, sentPoint, busy, frame, button} while a drag button is held
+  drag: null,        // {item, button, pointer} while a drag button is held
   documentUrl: null,
+  retired: [],       // pictures shown before the one being put in place, freed once it is
   stillHere: null,   // the timer that tells the server the page is still open
 };
 
@@ -24,6 +25,8 @@ const page = {
 const kStillHereEvery = 20000;
 // The same limit as `tesselwright run --document` has.
 const kLargestDocument = 50 * 1024 * 1024;
+// The name "Save as script" gives the file.
+const kScriptName = "tesselwright-session.txt";
 // A request that takes longer than this shows that the page is waiting.
 const kBusyAfter = 300;
 
@@ -69,42 +72,124 @@ function startSession(file) {
 }
 
 async function begin(file) {
+  $("file-problem").textContent = "";
   if (file && file.size > kLargestDocument) {
-    showNotice(file.name + ": the file is larger than 50 MiB, more than a document of swatches needs");
+    $("file-problem").textContent = file.name + ": the file is larger than 50 MiB, more than a document of swatches needs.";
     return;
   }
-  endSession();
-  page.built = false;
-  page.controls.clear();
-  $("client").replaceChildren();
-  $("notice").hidden = true;
-  $("results").hidden = true;
-  $("refusal").textContent = "";
-  $("note").textContent = "";
+  leaveLine();
+  const going = page.session && page.state && page.state.phase === "open" ? page.session : null;
+  if (!file) {
+    endSession();
+    clearPage();
+  }
   $("status").textContent = file ? "Opening " + file.name + "…" : "Starting a session…";
   let reply;
   try {
-    reply = file
-      ? await request("POST", "/api/sessions", file,
-                      { "Content-Type": "image/svg+xml", "X-File-Name": encodeURIComponent(file.name) })
-      : await request("POST", "/api/sessions");
+    if (file) {
+      const headers = { "Content-Type": "image/svg+xml", "X-File-Name": encodeURIComponent(file.name) };
+      // An open session goes on with the document: a file that cannot be used costs it nothing.
+      reply = going ? await request("POST", "/api/sessions/" + going + "/document", file, headers)
+                    : await request("POST", "/api/sessions", file, headers);
+    } else {
+      reply = await waitInLine();
+      if (!reply) return;  // another start took over
+    }
   } catch (e) {
-    $("status").textContent = "No session";
-    showNotice(unreachable);
+    if (file) $("file-problem").textContent = unreachable;
+    else { $("status").textContent = "No session"; showNotice(unreachable); }
     return;
   }
   if (reply.status !== 201 || !reply.data || !reply.data.id) {
+    const why = (reply.data && reply.data.error) || "The session could not start (the server answered " +
+                reply.status + ").";
+    if (file) {
+      // Said beside the file control; whatever the page showed goes on.
+      $("file-problem").textContent = why;
+      if (page.state) show(page.state);
+      else $("status").textContent = "No session";
+      return;
+    }
     $("status").textContent = "No session";
     $("view").hidden = true;
-    showNotice((reply.data && reply.data.error) || "The session could not start (the server answered " +
-               reply.status + ").", reply.status === 503 ? "info" : "");
+    showNotice(why, reply.status === 503 ? "info" : "");
     return;
+  }
+  if (file) {
+    // The server ended the old session when this one opened; its page state goes with it.
+    if (page.session !== going) endSession();
+    clearInterval(page.stillHere);
+    page.session = null;
+    clearPage();
   }
   page.session = reply.data.id;
   page.stillHere = setInterval(sayStillHere, kStillHereEvery);
   show(reply.data);
   // Taken up: a session nobody asks about soon after it was made counts as abandoned by its maker.
   sayStillHere();
+}
+
+function clearPage() {
+  page.built = false;
+  page.state = null;
+  page.controls.clear();
+  $("client").replaceChildren();
+  $("notice").hidden = true;
+  $("results").hidden = true;
+  $("refusal").textContent = "";
+  $("note").textContent = "";
+  sender.item = sender.point = sender.sent = null;
+  keyPoints.clear();
+}
+
+// A busy playground puts the page in line: the page shows its place and asks again with its ticket as
+// often as the server says (every 2 s), until it is first and a place is free. Returns the server's answer
+// that ends the wait (the session, or a refusal), or null when another start took over.
+async function waitInLine() {
+  const waiting = page.line = { ticket: null };
+  let reply = await request("POST", "/api/sessions", undefined, { "X-Wait-In-Line": "yes" });
+  for (let failures = 0; ;) {
+    if (page.line !== waiting) return null;
+    if (reply.status === 202 && reply.data && reply.data.ticket) {
+      waiting.ticket = reply.data.ticket;
+      document.body.dataset.phase = "waiting";
+      document.body.dataset.place = String(reply.data.position);
+      $("status").textContent = "Waiting for a place: number " + reply.data.position + " in line";
+      showNotice(reply.data.message, "info");
+      $("notice-restart").hidden = true;
+    } else if (reply.status === 404 && waiting.ticket) {
+      waiting.ticket = null;  // the place was given up (the computer slept, say): in line again
+    } else {
+      page.line = null;
+      delete document.body.dataset.place;
+      $("notice-restart").hidden = false;
+      if (reply.status === 201) $("notice").hidden = true;
+      return reply;
+    }
+    const pause = reply.data && reply.data.retryAfter > 0 ? reply.data.retryAfter * 1000 : 2000;
+    await new Promise((resume) => setTimeout(resume, pause));
+    if (page.line !== waiting) return null;
+    try {
+      reply = await request("POST", "/api/sessions", undefined,
+                            waiting.ticket ? { "X-Line-Ticket": waiting.ticket } : { "X-Wait-In-Line": "yes" });
+      failures = 0;
+    } catch (e) {
+      // The server cannot be reached: asked again after a pause that grows, up to about a minute.
+      if (++failures > 6) throw e;
+      await new Promise((resume) => setTimeout(resume, 1000 * 2 ** failures));
+      // Asked again at once, with the place the page holds.
+      reply = { status: 202, data: Object.assign({}, reply.data, { retryAfter: 0.01 }) };
+    }
+  }
+}
+
+// Gives up the page's place in line, if it has one.
+function leaveLine() {
+  const waiting = page.line;
+  page.line = null;
+  if (waiting && waiting.ticket) {
+    fetch("/api/line/" + waiting.ticket, { method: "DELETE", keepalive: true }).catch(() => {});
+  }
 }
 
 // Ends the page's session, if it has one: its dialog is cancelled and its place freed for others.
@@ -174,7 +259,6 @@ async function perform(action) {
   }
   if (reply.data.phase) show(reply.data);
   $("refusal").textContent = reply.data.error || "";
-  $("note").textContent = (reply.data.notices || []).join(" ");
   document.body.dataset.actionsAnswered = String(Number(document.body.dataset.actionsAnswered || 0) + 1);
 }
 
@@ -192,6 +276,7 @@ function show(state) {
   $("status").textContent = "Session " + state.id.slice(0, 8) + "… · " + (file ? file + " · " : "") + "seed " +
     state.seed + " · " + phaseWords[phase];
   if (state.dialog) showDialog(state.dialog);
+  $("note").textContent = (state.notices || []).join(" ");
   if (state.document && state.document.svg) showDocument(state.document);
   showScript(state);
   const closed = phase !== "open";
@@ -233,11 +318,16 @@ function shellWord(word) {
   return /^[A-Za-z0-9_.,:/=+@%-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
 }
 
+// The actions as a script file (what "Save as script" writes), and a command that replays them as it is
+// pasted into a shell: the script comes with it as a here-document, so there is no file to save first.
 function showScript(state) {
-  const command = ["tesselwright", "run", ...(state.replay || []), "--seed", state.seed, "--script", "FILE"];
+  const options = ["run", ...(state.replay || []), "--seed", state.seed];
   const lines = ["# tesselwright playground, seed " + state.seed,
-                 "# replay: " + command.map(shellWord).join(" ")];
-  $("script").textContent = lines.concat(state.actions || []).join("\n") + "\n";
+                 "# replay: " + ["tesselwright", ...options, "--script", kScriptName].map(shellWord).join(" ")];
+  const actions = state.actions || [];
+  $("script").textContent = lines.concat(actions).join("\n") + "\n";
+  $("replay").textContent = ["tesselwright", ...options, "--script", "-"].map(shellWord).join(" ") +
+    " <<'ACTIONS'\n" + actions.map((line) => line + "\n").join("") + "ACTIONS\n";
 }
 
 // ---- the dialog's controls ---------------------------------------------------------------------------------
@@ -254,49 +344,110 @@ function decimals(item) {
   return Math.max(0, Math.min(10, item.precision || 0));
 }
 
-// Items the dialog shows without any caption, named for screen readers and in their tooltips only (the
-// page shows nothing the toolkit does not hold).
-const uncaptioned = { 45: "View zoom (%)" };
-
-// The caption the server gives each item (the one rule the host names items by), as a name is spoken:
-// without the colon a label ends with.
-function spoken(caption) {
-  return (caption || "").trim().replace(/:$/, "");
+// Names a control for screen readers by the name the server gives it (the caption a person reads on the
+// page shown, by the host's one caption rule). Captions follow the page shown (a field's label is the one
+// on its row of the page it is on), so a control is named again whenever its state changes.
+function nameControl(element, item) {
+  if (!item.name) return;
+  if (item.kind === "spin" || item.kind === "popup") {
+    element.setAttribute("aria-label", item.name);
+    // A field the dialog shows without a caption tells a pointer what it is.
+    element.title = item.caption ? "" : item.name;
+  } else if (item.kind === "picture" && !item.text) {
+    element.setAttribute("aria-label", item.name);
+    element.title = item.tracked ? item.name + ": hold it and move over the document, or press the arrow keys"
+                                 : item.name;
+    // The dialog's page buttons have no picture: the page shows its caption's initial (all of it on a phone).
+    if (item.pageButton && item.caption) {
+      element.dataset.caption = item.caption.trim();
+      element.dataset.initial = item.caption.trim().slice(0, 1);
+    }
+  }
 }
 
-// Names a control for screen readers by its caption. Captions follow the page shown (a field's label is the
-// one on its row of the page it is on), so a control is named again whenever its state changes.
-function nameControl(element, item) {
-  const caption = uncaptioned[item.id] || spoken(item.caption);
-  if (item.kind === "spin" || item.kind === "popup") {
-    element.setAttribute("aria-label", caption || "item " + item.id);
-    if (uncaptioned[item.id]) element.title = caption;
-  } else if (item.kind === "picture" && !item.text) {
-    const name = item.tracked ? (caption ? "Drag " + caption : "Drag") : (caption ? caption + " page" : "item " + item.id);
-    element.setAttribute("aria-label", name);
-    element.title = item.tracked ? name + ": hold it and move over the document" : name;
-    if (!item.tracked && caption) element.dataset.caption = caption.slice(0, 1);
+// The page buttons are the dialog's tabs: the one shown is selected and the only one Tab stops at; the
+// arrow keys move between them (and show the page, as a click does).
+function showTab(element, item) {
+  element.setAttribute("role", "tab");
+  element.setAttribute("aria-selected", String(Boolean(item.selected)));
+  element.tabIndex = item.selected ? 0 : -1;
+}
+
+function tabKey(event) {
+  const tabs = Array.from($("tablist").querySelectorAll('[role="tab"]:not(.hidden)'));
+  const at = tabs.indexOf(event.currentTarget);
+  const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
+               End: tabs.length - 1 }[event.key];
+  if (to === undefined || at < 0) return;
+  event.preventDefault();
+  const next = tabs[(to + tabs.length) % tabs.length];
+  next.focus();
+  if (next !== event.currentTarget && !next.disabled) next.click();
+}
+
+// Puts the controls in the order the server gives (the order a person reads the dialog in), so that Tab
+// follows it, each after the label it is captioned by (a phone shows them one after another in this
+// order). Only what is out of place moves, and the control that has the focus keeps it.
+function orderControls(dialog) {
+  const client = $("client");
+  const focused = document.activeElement;
+  const items = new Map(dialog.items.map((item) => [item.id, item]));
+  const labels = new Set();
+  let last = $("tablist");
+  const put = (element) => {
+    if (last.nextSibling !== element) client.insertBefore(element, last.nextSibling);
+    last = element;
+  };
+  for (const id of dialog.order || []) {
+    const element = page.controls.get(id);
+    if (!element || element.parentNode !== client) continue;
+    const item = items.get(id);
+    const label = item && item.captionItem !== null && !item.pageButton ? page.controls.get(item.captionItem) : null;
+    if (label && !labels.has(label)) {
+      labels.add(label);
+      put(label);
+    }
+    put(element);
   }
+  for (const element of client.querySelectorAll(".static")) element.classList.toggle("row-label", labels.has(element));
+  if (focused && focused !== document.activeElement && focused.isConnected) focused.focus({ preventScroll: true });
 }
 
 function build(dialog) {
   const client = $("client");
-  client.replaceChildren();
+  const tablist = document.createElement("div");
+  tablist.id = "tablist";
+  tablist.setAttribute("role", "tablist");
+  tablist.setAttribute("aria-label", "Pages");
+  const problem = document.createElement("div");
+  problem.id = "field-problem";
+  problem.setAttribute("role", "alert");
+  problem.hidden = true;
+  client.replaceChildren(tablist);
   page.controls.clear();
   for (const item of dialog.items) {
     let element;
     switch (item.kind) {
       case "spin":
+        // A text field rather than a number field: a number field throws away what it cannot read (a
+        // decimal comma, say) without a word, and the page reads what people type itself.
         element = document.createElement("input");
-        element.type = "number";
-        element.step = "any";
+        element.type = "text";
+        element.inputMode = item.precision > 0 ? "decimal" : "numeric";
+        element.autocomplete = "off";
+        element.spellcheck = false;
+        element.setAttribute("role", "spinbutton");
         element.pending = 0;
         element.addEventListener("change", () => commitSpin(item.id));
+        element.addEventListener("input", () => clearProblem(element));
         element.addEventListener("keydown", (event) => {
           if (event.key === "Enter") {
             event.preventDefault();
             event.stopPropagation();
             commitSpin(item.id);
+          } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+            event.preventDefault();
+            stepSpin(item.id, (event.key === "ArrowUp" ? 1 : -1) * (event.shiftKey ? 10 : 1));
           }
         });
         break;
@@ -322,8 +473,15 @@ function build(dialog) {
           element.classList.add("tracked");
           element.addEventListener("pointerdown", (event) => {
             event.preventDefault();
+            element.focus({ preventScroll: true });
             beginDrag(item.id, element, event);
           });
+          element.addEventListener("keydown", (event) => keyDrag(item.id, event));
+          element.addEventListener("blur", () => hideKeyPointer());
+        } else if (item.pageButton) {
+          element.id = "tab-" + item.id;
+          element.addEventListener("click", () => act({ kind: "press", item: item.id }));
+          element.addEventListener("keydown", tabKey);
         } else {
           element.addEventListener("click", () => act({ kind: "press", item: item.id }));
         }
@@ -338,9 +496,10 @@ function build(dialog) {
     }
     element.dataset.item = item.id;
     element.dataset.kind = item.kind;
-    client.append(element);
+    (item.pageButton ? tablist : client).append(element);
     page.controls.set(item.id, element);
   }
+  client.append(problem);
   page.built = true;
   page.fittedWidth = undefined;
 }
@@ -374,14 +533,18 @@ function showDialog(dialog) {
     switch (item.kind) {
       case "spin": {
         element.disabled = !item.enabled;
-        element.min = item.min === null ? "" : item.min;
-        element.max = item.max === null ? "" : item.max;
+        element.range = { min: item.min, max: item.max, decimals: decimals(item) };
+        if (item.min === null) element.removeAttribute("aria-valuemin");
+        else element.setAttribute("aria-valuemin", item.min);
+        if (item.max === null) element.removeAttribute("aria-valuemax");
+        else element.setAttribute("aria-valuemax", item.max);
+        element.setAttribute("aria-valuenow", item.value);
         const shown = Number(item.value).toFixed(decimals(item));
         // While answers to its own values are on their way, or while the person is typing a value not yet
         // committed, the field keeps what it shows; the last answer brings it back in step.
         const typing = document.activeElement === element && element.value !== element.dataset.shown &&
           element.value !== element.dataset.committed && element.value !== "";
-        if (element.pending === 0 && !typing) element.value = shown;
+        if (element.pending === 0 && !typing && !element.problem) element.value = shown;
         else element.held = undefined;  // to be brought in step by a later state
         element.dataset.shown = shown;
         break;
@@ -407,6 +570,7 @@ function showDialog(dialog) {
       case "picture":
         element.textContent = item.text;
         element.disabled = !item.enabled;
+        if (item.pageButton) showTab(element, item);
         break;
       case "frame":
         break;
@@ -414,6 +578,7 @@ function showDialog(dialog) {
         element.textContent = item.text;
     }
   }
+  orderControls(dialog);
   showPreviewNote(dialog);
 }
 
@@ -424,41 +589,114 @@ function showPreviewNote(dialog) {
   $("preview-note").hidden = !preview || preview.checked;
 }
 
+// A number as people type it: digits with a decimal point or a decimal comma (12,5 is 12.5), a sign, and
+// spaces around it. Returns the number as the dialog reads it ("12.5"), or null when it is not one; a
+// point and a comma together (1.234,5 or 1,234.5) could be read two ways, so it is refused.
+function readNumber(text) {
+  const trimmed = text.trim().replace(/^\u2212/, "-");
+  const found = /^([+-]?)(\d*)(?:[.,](\d*))?$/.exec(trimmed);
+  if (!found || (found[2] === "" && (found[3] || "") === "")) return null;
+  return (found[1] === "-" ? "-" : "") + (found[2] || "0") + (found[3] ? "." + found[3] : "");
+}
+
+// Says beside a field why what was typed there is not taken; the field keeps it, to be put right.
+function showProblem(element, sentence) {
+  const problem = $("field-problem");
+  element.problem = true;
+  element.setAttribute("aria-invalid", "true");
+  element.setAttribute("aria-describedby", "field-problem");
+  problem.textContent = sentence;
+  problem.style.left = element.style.left;
+  problem.style.top = (parseFloat(element.style.top) + parseFloat(element.style.height) + 1) + "px";
+  problem.hidden = false;
+}
+
+function clearProblem(element) {
+  if (!element.problem) return;
+  element.problem = false;
+  element.removeAttribute("aria-invalid");
+  element.removeAttribute("aria-describedby");
+  $("field-problem").hidden = true;
+}
+
 function commitSpin(id) {
   const element = page.controls.get(id);
   if (!element || element.value === element.dataset.shown && element.pending === 0) return;
-  const text = element.value === "" ? element.dataset.shown : element.value;
+  // Enter commits, and leaving the field then must not send the same value again.
+  if (element.pending > 0 && element.value === element.dataset.committed) return;
+  const typed = element.value === "" ? element.dataset.shown : element.value;
+  const text = readNumber(typed);
+  if (text === null) {
+    showProblem(element, "Not a number: \"" + typed.trim().slice(0, 20) + "\". Type digits, with a point or a comma " +
+                         "before the decimals.");
+    return;
+  }
+  clearProblem(element);
   element.dataset.committed = element.value;
   ++element.pending;
-  act({ kind: "type", item: id, text }).finally(() => {
+  act({ kind: "type", item: id, text: String(Number(text)) }).finally(() => {
     --element.pending;
+    // Shown again even when the dialog holds what it held before (0 typed over 0.00): the field then
+    // shows it as the dialog does, and leaving it sends nothing more.
+    element.held = undefined;
     if (element.pending === 0 && page.state && page.state.dialog) showDialog(page.state.dialog);
   });
 }
 
-// A dialog wider than the screen (a phone) is shown smaller, whole, so that OK and Cancel stay in reach.
+// The arrow keys step a field by one (ten with Shift) within its range, as a number field's arrows do.
+function stepSpin(id, by) {
+  const element = page.controls.get(id);
+  if (!element || element.disabled) return;
+  const read = readNumber(element.value);
+  let value = (read === null ? Number(element.dataset.shown) : Number(read)) + by;
+  const range = element.range || {};
+  if (range.min !== null && range.min !== undefined) value = Math.max(range.min, value);
+  if (range.max !== null && range.max !== undefined) value = Math.min(range.max, value);
+  element.value = value.toFixed(range.decimals || 0);
+  commitSpin(id);
+}
+
+// The width below which the page lays the dialog's controls out one after another (as the style sheet does).
+const phoneLayout = matchMedia("(max-width: 700px)");
+// A dialog wider than the room it has is shown smaller, whole, so that OK and Cancel stay in reach.
 function fitDialog() {
   const dialog = $("dialog");
+  // A phone shows the controls one after another instead, at a size a finger can use.
+  if (phoneLayout.matches) {
+    dialog.style.zoom = "";
+    return;
+  }
   page.fittedWidth = page.state && page.state.dialog ? page.state.dialog.width : undefined;
-  const width = page.state && page.state.dialog ? page.state.dialog.width + 8 : 0;
+  // The dialog and its 2-pixel frame.
+  const width = page.state && page.state.dialog ? page.state.dialog.width + 4 : 0;
   const room = $("dialog-area").clientWidth;
   dialog.style.zoom = width > 0 && room > 0 && room < width ? String(room / width) : "";
 }
 
 // ---- the document view and drags ---------------------------------------------------------------------------
 
-function showDocument(view) {
+// The new picture is decoded before it takes the old one's place, so that the view never shows a blank
+// or half-drawn frame; a picture that comes while an older one is still decoding makes the older one's
+// swap pointless, and only the latest is shown.
+let pictureNumber = 0;
+async function showDocument(view) {
   const image = $("document");
   $("view").hidden = false;
-  const blob = new Blob([view.svg], { type: "image/svg+xml" });
-  const url = URL.createObjectURL(blob);
-  const old = page.documentUrl;
+  const number = ++pictureNumber;
+  const url = URL.createObjectURL(new Blob([view.svg], { type: "image/svg+xml" }));
+  const next = new Image();
+  next.src = url;
+  try {
+    await next.decode();
+  } catch (e) {
+    // Not decodable: shown all the same, so that the page says what the browser makes of it.
+  }
+  if (number !== pictureNumber) {
+    URL.revokeObjectURL(url);
+    return;
+  }
+  if (page.documentUrl) page.retired.push(page.documentUrl);
   page.documentUrl = url;
-  if (old) image.addEventListener("load", () => URL.revokeObjectURL(old), { once: true });
-  // Counted once the new picture is in place, for whoever waits for it.
-  image.addEventListener("load", () => {
-    document.body.dataset.pictures = String(Number(document.body.dataset.pictures || 0) + 1);
-  }, { once: true });
   if (view.view) {
     image.width = view.view.width;
     image.height = view.view.height;
@@ -466,12 +704,19 @@ function showDocument(view) {
       " pixels at zoom " + Number(view.view.zoom).toFixed(2) + ", centred on (" +
       view.view.center.map((n) => Number(n).toFixed(1)).join(", ") + ")";
   }
+  // Already decoded: the browser shows it in the same frame.
   image.src = url;
 }
 
+// Counted once a new picture is in place, for whoever waits for it; the pictures it replaced go.
+$("document").addEventListener("load", () => {
+  for (const url of page.retired.splice(0)) URL.revokeObjectURL(url);
+  document.body.dataset.pictures = String(Number(document.body.dataset.pictures || 0) + 1);
+});
+
 function beginDrag(item, button, event) {
   if (!page.state || page.state.phase !== "open") return;
-  page.drag = { item, point: null, sentPoint: null, busy: false, frame: false, button, pointer: event.pointerId };
+  page.drag = { item, button, pointer: event.pointerId };
   button.classList.add("pressed");
   $("view").classList.add("dragging");
   // A touch stays with the element it began on; the page follows the pointer wherever it goes.
@@ -488,20 +733,35 @@ function viewPoint(event) {
                    event.clientY < rect.bottom };
 }
 
-// Never more than one tracking event on its way, and at most one per animation frame while none is: a
-// slow answer makes the page skip to the latest point instead of falling behind, and an answer that comes
-// while the pointer has moved on sends the new point at once, so that the view can follow every frame.
+// The points a drag sends, by mouse, finger or keyboard: the moves of one animation frame are merged and
+// only the latest point goes out, with never more than one tracking event on its way. An answer that
+// comes while the pointer has moved on sends the latest point at once, so that the view follows at the
+// display's rate when the server keeps up, and skips to the latest point when it does not.
+const sender = { item: null, point: null, sent: null, busy: false, frame: false };
+
+function dragTo(item, point) {
+  if (sender.item !== item) {
+    sender.item = item;
+    sender.sent = null;
+  }
+  sender.point = point;
+  if (!sender.frame) {
+    sender.frame = true;
+    requestAnimationFrame(flushDrag);
+  }
+}
+
 function flushDrag() {
-  const drag = page.drag;
-  if (!drag) return;
-  drag.frame = false;
-  if (drag.busy || !drag.point) return;
-  if (drag.sentPoint && drag.sentPoint.h === drag.point.h && drag.sentPoint.v === drag.point.v) return;
-  drag.busy = true;
-  drag.sentPoint = drag.point;
-  act({ kind: "drag", item: drag.item, h: drag.point.h, v: drag.point.v }).then(() => {
-    drag.busy = false;
-    if (page.drag === drag) flushDrag();
+  sender.frame = false;
+  const { item, point, sent } = sender;
+  if (sender.busy || !point || (sent && sent.h === point.h && sent.v === point.v)) return;
+  sender.busy = true;
+  sender.sent = point;
+  act({ kind: "drag", item, h: point.h, v: point.v }).then(() => {
+    sender.busy = false;
+    // The pointer moved on while the answer was on its way: the latest point goes out at once, so that
+    // the next answer is on its way while the browser draws this one.
+    if (sender.point !== sender.sent) flushDrag();
   });
 }
 
@@ -510,8 +770,7 @@ document.addEventListener("pointermove", (event) => {
   if (!drag || event.pointerId !== drag.pointer) return;
   const point = viewPoint(event);
   if (!point.inside) return;
-  drag.point = { h: point.h, v: point.v };
-  if (!drag.frame) { drag.frame = true; requestAnimationFrame(flushDrag); }
+  dragTo(drag.item, { h: point.h, v: point.v });
 });
 
 function endDrag(event) {
@@ -520,13 +779,46 @@ function endDrag(event) {
   page.drag = null;
   drag.button.classList.remove("pressed");
   $("view").classList.remove("dragging");
-  // The last point the pointer reached counts, even if its frame had not come yet.
-  if (drag.point && (!drag.sentPoint || drag.sentPoint.h !== drag.point.h || drag.sentPoint.v !== drag.point.v)) {
-    act({ kind: "drag", item: drag.item, h: drag.point.h, v: drag.point.v });
-  }
+  // The last point the pointer reached counts, even if its frame had not come yet: it goes out with the
+  // next frame, or as soon as the answer on its way comes back.
 }
 document.addEventListener("pointerup", endDrag);
 document.addEventListener("pointercancel", endDrag);
+
+// A drag button from the keyboard: the arrow keys move a pointer over the document (10 view pixels a
+// press, 50 with Shift) from the centre of the view, or from where this button's last drag by keyboard
+// left it, and each move drags the button there, as the mouse would. The pointer is shown on the view.
+const kKeyDragStep = 10;
+const keyPoints = new Map();
+
+function keyDrag(item, event) {
+  const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
+  if (!steps || !page.state || page.state.phase !== "open") return;
+  event.preventDefault();
+  event.stopPropagation();
+  const image = $("document");
+  const width = image.width || 800, height = image.height || 600;
+  const from = keyPoints.get(item) || { h: Math.round(width / 2), v: Math.round(height / 2) };
+  const step = event.shiftKey ? 5 * kKeyDragStep : kKeyDragStep;
+  const point = { h: Math.max(0, Math.min(width - 1, from.h + steps[0] * step)),
+                  v: Math.max(0, Math.min(height - 1, from.v + steps[1] * step)) };
+  keyPoints.set(item, point);
+  showKeyPointer(point);
+  dragTo(item, point);
+}
+
+function showKeyPointer(point) {
+  const image = $("document");
+  const marker = $("key-pointer");
+  const scale = image.getBoundingClientRect().width / (image.width || 1);
+  marker.style.left = point.h * scale + "px";
+  marker.style.top = point.v * scale + "px";
+  marker.hidden = false;
+}
+
+function hideKeyPointer() {
+  $("key-pointer").hidden = true;
+}
 
 // ---- panning the view -------------------------------------------------------------------------------------
 
@@ -729,16 +1021,27 @@ function showSheet(sheet) {
 
 $("throw-sheet").addEventListener("click", throwSheet);
 
+$("copy-replay").addEventListener("click", async () => {
+  try {
+    await navigator.clipboard.writeText($("replay").textContent);
+    $("copied").textContent = "Copied.";
+  } catch (e) {
+    // No clipboard for this page (an address other than this machine's, say): the text is selected.
+    getSelection().selectAllChildren($("replay"));
+    $("copied").textContent = "Selected: copy it with Ctrl+C.";
+  }
+});
+
 $("save-script").addEventListener("click", () => {
   const blob = new Blob([$("script").textContent], { type: "text/plain" });
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
-  link.download = "tesselwright-session.txt";
+  link.download = kScriptName;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 // A closed or reloaded page ends its session at once instead of holding a place until it expires.
-window.addEventListener("pagehide", endSession);
+window.addEventListener("pagehide", () => { leaveLine(); endSession(); });
 // A page brought back from the browser's back-forward cache ended its session when it was left.
 window.addEventListener("pageshow", (event) => { if (event.persisted) startSession(); });
 window.addEventListener("resize", fitDialog);
