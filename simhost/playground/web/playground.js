@@ -156,9 +156,13 @@ async function waitInLine() {
       waiting.ticket = reply.data.ticket;
       document.body.dataset.phase = "waiting";
       document.body.dataset.place = String(reply.data.position);
-      $("status").textContent = "Waiting for a place: number " + reply.data.position + " in line";
-      showNotice(reply.data.message, "info");
-      $("notice-restart").hidden = true;
+      // Said again only when the place changes, so that a screen reader does not repeat it every 2 s.
+      const status = "Waiting for a place: number " + reply.data.position + " in line";
+      if ($("status").textContent !== status) {
+        $("status").textContent = status;
+        showNotice(reply.data.message, "info");
+        $("notice-restart").hidden = true;
+      }
     } else if (reply.status === 404 && waiting.ticket) {
       waiting.ticket = null;  // the place was given up (the computer slept, say): in line again
     } else {
