@@ -145,8 +145,8 @@ stage "valgrind, rsvg and chromium (the other tests)" valgrind librsvg2-bin chro
 # The browser test's driver comes from npm: take node and npm from Debian unless the machine has them.
 command -v npm >/dev/null 2>&1 || stage "node and npm (the browser test's driver)" nodejs npm
 
-# playwright-core, pinned by tests/browser/package-lock.json; it drives Debian's chromium and downloads no
-# browser of its own.
+# playwright-core and axe-core, pinned by tests/browser/package-lock.json; playwright-core drives Debian's
+# chromium and downloads no browser of its own, and axe-core checks the page for accessibility faults.
 browser_tests=tests/browser
 if [ ! -f "$browser_tests/node_modules/.package-lock.json" ] ||
     [ "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]; then

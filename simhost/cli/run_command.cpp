@@ -69,7 +69,16 @@ std::vector<simhost::UserAction> actionsInOrder(CLI::App& command) {
         } else if (name == "--cancel") {
             actions.push_back(simhost::UserAction::cancel());
         } else if (name == "--script") {
-            for (auto& action : simhost::readScript(value))
+            // "-" is the standard input, so that a script can come with its command (a here-document).
+            std::vector<simhost::UserAction> script;
+            if (value == "-") {
+                std::ostringstream text;
+                text << std::cin.rdbuf();
+                script = simhost::parseScript(text.str(), "the script on standard input");
+            } else {
+                script = simhost::readScript(value);
+            }
+            for (auto& action : script)
                 actions.push_back(std::move(action));
         }
     }
@@ -387,7 +396,8 @@ void addRunCommand(CLI::App& app) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     run->add_option("--script")
         ->type_name("FILE")
-        ->description("A file of actions, one per line (e.g. \"press 81\", \"type 10=250\")")
+        ->description(
+            "A file of actions, one per line (e.g. \"press 81\", \"type 10=250\"); - for the standard input")
         ->group(group)
         ->take_all()
         ->expected(1);

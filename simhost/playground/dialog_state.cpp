@@ -3,11 +3,16 @@
 #include "dialog/captions.hpp"
 #include "dialog/dialog_toolkit.hpp"
 #include "document/document.hpp"
+#include "product/settings_dialog.hpp"
 #include "render/render.hpp"
 
 namespace simhost::playground {
 
 namespace {
+
+bool operable(const Item& item) {
+    return item.kind() != ItemKind::TextStatic && item.kind() != ItemKind::Frame;
+}
 
 const char* kindName(ItemKind kind) {
     switch (kind) {
@@ -29,7 +34,22 @@ const char* kindName(ItemKind kind) {
     return "static";
 }
 
+// What a screen reader names the item by: the caption a person reads, else the host's own name for an item
+// the dialog shows without one; a drag button says that it drags.
+std::string spokenName(const Item& item, const std::string& caption) {
+    if (item.kind() == ItemKind::PicturePushButton && item.trackProc != nullptr)
+        return caption.empty() ? "Drag" : "Drag " + caption;
+    if (!caption.empty())
+        return caption;
+    if (const char* name = product::uncaptionedItemName(item.id()))
+        return name;
+    // Nothing to read it by: its kind and number, as the dialog command lists it.
+    return std::string(itemKindWords(item.kind())) + " " + std::to_string(item.id());
+}
+
 nlohmann::json itemState(const Dialog& dialog, const Item& item) {
+    const std::string caption = captionOf(dialog, item);
+    const Item* captionSource = captionItem(dialog, item);
     nlohmann::json out{
         {"id", item.id()},
         {"kind", kindName(item.kind())},
@@ -37,8 +57,11 @@ nlohmann::json itemState(const Dialog& dialog, const Item& item) {
         {"visible", item.visible},
         {"enabled", item.enabled},
         {"text", item.displayText()},
-        // What a person reads as the item's name; the page names its controls by it.
-        {"caption", captionOf(dialog, item)},
+        // What a person reads as the item's name, and the static text it is read from (null when it is
+        // the item's own text); the page names its controls by "name" and guesses nothing.
+        {"caption", caption},
+        {"captionItem", captionSource != nullptr ? nlohmann::json(captionSource->id()) : nlohmann::json()},
+        {"name", operable(item) ? spokenName(item, caption) : std::string()},
         {"bold", item.font == kADMBoldDialogFont || item.font == kADMBoldPaletteFont},
         {"italic", item.font == kADMItalicDialogFont || item.font == kADMItalicPaletteFont},
     };
@@ -64,6 +87,16 @@ nlohmann::json itemState(const Dialog& dialog, const Item& item) {
         case ItemKind::PicturePushButton:
         case ItemKind::TextPushButton:
             out["tracked"] = item.trackProc != nullptr;
+            if (item.trackProc != nullptr) {
+                const Item* edit = draggedEdit(dialog, item);
+                out["drags"] = edit != nullptr ? nlohmann::json(edit->id()) : nlohmann::json();
+            }
+            if (isPageButton(dialog, item)) {
+                // The page shown is the one whose caption the dialog sets in bold.
+                out["pageButton"] = true;
+                out["selected"] = captionSource != nullptr && (captionSource->font == kADMBoldDialogFont ||
+                                                               captionSource->font == kADMBoldPaletteFont);
+            }
             break;
         default:
             break;
@@ -77,6 +110,9 @@ nlohmann::json dialogState(const Dialog& dialog) {
     nlohmann::json items = nlohmann::json::array();
     for (const auto& item : dialog.items())
         items.push_back(itemState(dialog, *item));
+    nlohmann::json order = nlohmann::json::array();
+    for (const Item* item : readingOrder(dialog))
+        order.push_back(item->id());
     const ADMRect bounds = dialog.bounds();
     return {
         {"name", dialog.name()},
@@ -88,6 +124,8 @@ nlohmann::json dialogState(const Dialog& dialog) {
         // The templates' font: 8 point MS Sans Serif, 11 pixels high at the toolkit's 96 dots per inch.
         {"font", {{"family", "MS Sans Serif"}, {"points", 8}, {"pixels", 11}}},
         {"items", std::move(items)},
+        // The visible items a person operates, in the order they read them and Tab moves through them.
+        {"order", std::move(order)},
     };
 }
 

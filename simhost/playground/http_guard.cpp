@@ -112,6 +112,14 @@ bool refusedBeforeReading(const GuardedServer& server, const httplib::Request& r
             return refuseAndClose(503, *why);
         return false;
     }
+    if (request.path.starts_with("/api/sessions/") && request.path.ends_with("/document")) {
+        // A document for a session that goes on: it takes that session's place, so no free one is needed.
+        if (type != kSvg)
+            return refuseAndClose(415, "Send a document as SVG (Content-Type: image/svg+xml).");
+        if (length > svg::kMaxDocumentBytes)
+            return refuseAndClose(413, svg::tooLargeSentence(uploadName(request.get_header_value("X-File-Name"))));
+        return false;
+    }
     if (request.path.ends_with("/actions") && type != kJson)
         return refuseAndClose(415, "Send actions as JSON (Content-Type: application/json).");
     if (length > kLargestBody)

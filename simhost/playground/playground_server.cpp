@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -60,6 +61,13 @@ struct PlaygroundServer::Impl {
     std::size_t starting = 0;  // sessions whose worker is being started
     std::map<std::string, std::shared_ptr<Session>> sessions;
     std::thread reaper;
+    // Pages waiting for a place, first come first served: each holds a ticket and asks again, and is told
+    // its place, until a place is free for it.
+    struct Waiting {
+        std::string ticket;
+        std::chrono::steady_clock::time_point lastSeen;
+    };
+    std::deque<Waiting> line;
 
     explicit Impl(ServerOptions chosen) : options(std::move(chosen)) {
         if (options.workerProgram.empty()) {
@@ -89,14 +97,20 @@ struct PlaygroundServer::Impl {
         const std::string& bytes;
     };
 
-    // Why no session can start now, if none can (the mutex held).
-    std::optional<std::string> cannotStartLocked() {
+    std::string busySentence() const {
+        return "The playground is busy: " + std::to_string(options.maxSessions) +
+               " sessions are open, the most it runs at once.";
+    }
+
+    // Why no session can start now, if none can (the mutex held). Pages waiting in line come first, unless
+    // the one asking is the first of them.
+    std::optional<std::string> cannotStartLocked(bool firstInLine = false) {
         if (stopping)
             return "The playground is stopping.";
-        if (liveLocked() >= options.maxSessions)
-            return "The playground is busy: " + std::to_string(options.maxSessions) +
-                   " sessions are open, the most it runs at once. Try again when one ends (a session ends with OK "
-                   "or Cancel, when its page is closed, or after " +
+        if (liveLocked() >= options.maxSessions || (!firstInLine && !line.empty()))
+            return busySentence() +
+                   " Try again when one ends (a session ends with OK or Cancel, when its page is "
+                   "closed, or after " +
                    minutes(options.idleLimit) + " without use).";
         return std::nullopt;
     }
@@ -110,6 +124,13 @@ struct PlaygroundServer::Impl {
             }
             ++starting;
         }
+        launch(response, upload);
+    }
+
+    // Starts a session for which a place was taken (`starting` counted up); answers 201 with its state, or
+    // the reason it could not start. Returns the session, or null.
+    std::shared_ptr<Session> launch(httplib::Response& response, const std::optional<Upload>& upload,
+                                    const std::shared_ptr<Session>& replacing = nullptr) {
         std::shared_ptr<Session> session;
         std::string failure;
         int failureStatus = 500;
@@ -140,14 +161,101 @@ struct PlaygroundServer::Impl {
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        std::lock_guard lock(mutex);
-        --starting;
+        {
+            std::lock_guard lock(mutex);
+            --starting;
+            if (session) {
+                if (replacing)
+                    sessions.erase(replacing->id());
+                sessions[session->id()] = session;
+            }
+        }
         if (!session) {
+            wake.notify_all();
+            // A session that goes on was not ended by the document it could not open.
+            const std::string couldNotStart = "The session could not start: ";
+            if (replacing && failure.starts_with(couldNotStart))
+                failure = "The document was not opened: " + failure.substr(couldNotStart.size());
             refuseRequest(response, failureStatus, failure);
+            return nullptr;
+        }
+        // The session it takes the place of ends only now that this one runs: a document that is refused
+        // costs the person nothing.
+        if (replacing)
+            replacing->end("The session went on with another document.");
+        wake.notify_all();
+        answer(response, 201, session->opened());
+        return session;
+    }
+
+    // ---- the line of pages waiting for a place
+
+    // A place in line counts from 1; none when the ticket is not (or no longer) in line.
+    std::optional<std::size_t> placeLocked(const std::string& ticket) {
+        for (std::size_t at = 0; at < line.size(); ++at)
+            if (line[at].ticket == ticket)
+                return at + 1;
+        return std::nullopt;
+    }
+
+    void answerInLine(httplib::Response& response, const std::string& ticket, std::size_t place) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.lineRetry).count();
+        response.set_header("Retry-After", std::to_string(seconds));
+        answer(response, 202,
+               {{"queued", true},
+                {"ticket", ticket},
+                {"position", place},
+                {"retryAfter", seconds},
+                {"message", busySentence() + " You are number " + std::to_string(place) +
+                                " in line: your session starts as soon as a place is free."}});
+    }
+
+    // A page that will wait: a session at once when a place is free and nobody waits before it, else a
+    // ticket and its place in line (202), to ask with again after `lineRetry`. The answer to a page that
+    // asks with its ticket is the session (201) once it is first and a place is free, else its place now.
+    // A page asks again rather than holding its request open: a browser has a handful of connections to
+    // a server, and a line of open requests would leave none for the tabs being served.
+    void startInLine(const std::string& given, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        if (stopping)
+            return refuseRequest(response, 503, "The playground is stopping.");
+        std::string ticket = given;
+        if (ticket.empty()) {
+            if (!cannotStartLocked()) {
+                ++starting;
+                lock.unlock();
+                launch(response, std::nullopt);
+                return;
+            }
+            ticket = newSessionId();
+            line.push_back({ticket, options.now()});
+            return answerInLine(response, ticket, line.size());
+        }
+        std::optional<std::size_t> place = placeLocked(ticket);
+        if (!place)
+            return refuseRequest(response, 404,
+                                 "That place in line was given up (its page stopped asking for a while).");
+        line[*place - 1].lastSeen = options.now();
+        if (*place == 1 && !cannotStartLocked(true)) {
+            line.pop_front();
+            ++starting;
+            lock.unlock();
+            launch(response, std::nullopt);
             return;
         }
-        sessions[session->id()] = session;
-        answer(response, 201, session->opened());
+        answerInLine(response, ticket, *place);
+    }
+
+    void leaveLine(const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex);
+            auto place = placeLocked(request.matches[1]);
+            if (!place)
+                return refuseRequest(response, 404, "There is no such place in line.");
+            line.erase(line.begin() + static_cast<std::ptrdiff_t>(*place - 1));
+        }
+        wake.notify_all();
+        response.status = 204;
     }
 
     using Handler = void (Impl::*)(const httplib::Request&, httplib::Response&);
@@ -176,6 +284,8 @@ struct PlaygroundServer::Impl {
         // The API: one method per route, matched in this order.
         static constexpr Route kRoutes[] = {
             {Method::Post, "/api/sessions", &Impl::startSession},
+            {Method::Delete, R"(/api/line/([0-9a-f]+))", &Impl::leaveLine},
+            {Method::Post, R"(/api/sessions/([0-9a-f]+)/document)", &Impl::openDocument},
             {Method::Post, R"(/api/sessions/([0-9a-f]+)/alive)", &Impl::stillHere},
             {Method::Get, R"(/api/sessions/([0-9a-f]+))", &Impl::sessionState},
             {Method::Delete, R"(/api/sessions/([0-9a-f]+))", &Impl::endSession},
@@ -211,9 +321,31 @@ struct PlaygroundServer::Impl {
     }
 
     void startSession(const httplib::Request& request, httplib::Response& response) {
-        if (request.body.empty())
+        if (request.body.empty()) {
+            const std::string ticket = request.get_header_value("X-Line-Ticket");
+            if (!ticket.empty() || request.get_header_value("X-Wait-In-Line") == "yes")
+                return startInLine(ticket, response);
             return createSession(response, std::nullopt);
+        }
         createSession(response, Upload{uploadName(request.get_header_value("X-File-Name")), request.body});
+    }
+
+    // The session goes on with a document of the person's own: a new session on it takes the old one's
+    // place once it has opened (201 with its state); a document that cannot be used is refused (422) and
+    // the old session goes on as it was.
+    void openDocument(const httplib::Request& request, httplib::Response& response) {
+        auto old = named(request, response);
+        if (!old)
+            return;
+        {
+            std::lock_guard lock(mutex);
+            // A live session's place is handed on; one that has ended holds none, so it needs a free one.
+            if (!old->live())
+                if (auto why = cannotStartLocked())
+                    return refuseRequest(response, 503, *why);
+            ++starting;
+        }
+        launch(response, Upload{uploadName(request.get_header_value("X-File-Name")), request.body}, old);
     }
 
     void stillHere(const httplib::Request& request, httplib::Response& response) {
@@ -241,6 +373,7 @@ struct PlaygroundServer::Impl {
         if (!session)
             return refuseRequest(response, 404, kNoSuchSession);
         session->end("The session was ended.");
+        wake.notify_all();
         response.status = 204;
     }
 
@@ -252,6 +385,8 @@ struct PlaygroundServer::Impl {
         if (action.is_discarded())
             return refuseRequest(response, 400, "The action is not JSON.");
         auto reply = session->perform(action);
+        if (!session->live())
+            wake.notify_all();  // its place is free for whoever waits
         answer(response, reply.status, reply.body);
     }
 
@@ -324,9 +459,16 @@ struct PlaygroundServer::Impl {
                     live.push_back(it->second);
                 ++it;
             }
+            // A page that stopped asking has left the line.
+            const auto before = line.size();
+            std::erase_if(line,
+                          [&](const Waiting& waiting) { return now - waiting.lastSeen > options.lineLimit; });
+            const bool moved = line.size() != before || !ending.empty();
             lock.unlock();
             for (auto& [session, why] : ending)
                 session->end(why);
+            if (moved)
+                wake.notify_all();
             for (auto& session : live)
                 session->checkWorker();
             lock.lock();

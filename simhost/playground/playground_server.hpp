@@ -7,6 +7,12 @@
 //
 // API (JSON in and out; every failure is {"error": sentence} with a 4xx or 5xx status):
 //   POST   /api/sessions                  a new session: 201 with its state; 503 when the server is busy.
+//                                         With "X-Wait-In-Line: yes" a busy server puts the page in line
+//                                         instead: 202 {"queued", "ticket", "position", "retryAfter",
+//                                         "message"}; asked again with "X-Line-Ticket: T" after retryAfter
+//                                         seconds, it answers with the place now (202) or, once the page
+//                                         is first and a place is free, the session (201)
+//   DELETE /api/line/T                    gives the place in line up
 //                                         With an SVG body (Content-Type: image/svg+xml, the file's name
 //                                         in X-File-Name, URL-encoded) the session runs on that document;
 //                                         422 with the reader's sentence when it cannot be used
@@ -14,6 +20,9 @@
 //   POST   /api/sessions/ID/actions       one user action, such as {"kind": "type", "item": 10, "text":
 //                                         "250"}; 200 with the new state, 409 with the state and the
 //                                         refusal when the user cannot do it (a hidden item, say)
+//   POST   /api/sessions/ID/document      the session goes on with an SVG of the person's own (as above):
+//                                         201 with the new session's state, which takes the old one's
+//                                         place; 422 with the reader's sentence, the old session unharmed
 //   POST   /api/sessions/ID/alive         the page is still open: {"phase", "message"}; a session that
 //                                         no request has named for a while is taken to be abandoned
 //   POST   /api/sessions/ID/sheet         a sheet of throws from the current settings, {"count": N} with N
@@ -48,6 +57,10 @@ struct ServerOptions {
     // The same as the person typed them, for the command that replays a session ("--document F.svg").
     std::vector<std::string> replayArguments;
     std::size_t maxSessions = 4;
+    // A page waiting for a place asks again with its ticket after `lineRetry`. A ticket nobody asked with
+    // for `lineLimit` is given up (a background tab's timers may run only once a minute).
+    std::chrono::milliseconds lineRetry = std::chrono::seconds(2);
+    std::chrono::milliseconds lineLimit = std::chrono::seconds(90);
     // A session without actions for this long ends (its dialog cancelled).
     std::chrono::milliseconds idleLimit = std::chrono::minutes(30);
     // A session no request has named for this long was abandoned (its page closed without saying so;

@@ -158,6 +158,9 @@ nlohmann::json Session::stateLocked() const {
                          {"document", document_},
                          {"actions", actions_},
                          {"replay", replayArguments_},
+                         // What the toolkit told the person about the last action (a typed value held
+                         // within its range, say), until the next one.
+                         {"notices", notices_},
                          {"refusal", ""}};
     if (phase_ == "open")
         state["dialog"] = dialog_;
@@ -198,6 +201,8 @@ void Session::absorb(const nlohmann::json& message) {
         dialog_ = message["dialog"];
     if (message.contains("document"))
         document_ = message["document"];
+    notices_ = message.contains("notices") && message["notices"].is_array() ? message["notices"]
+                                                                            : nlohmann::json::array();
     if (message.contains("result")) {
         const nlohmann::json& result = message["result"];
         // Named with their charset, so that they are not compressed on the way (see the server).
@@ -272,8 +277,6 @@ Session::Reply Session::perform(const nlohmann::json& action) {
     if (phase_ != "open")
         reap();
     nlohmann::json body = stateLocked();
-    if (message.contains("notices") && message["notices"].is_array())
-        body["notices"] = message["notices"];
     if (!refusal.empty()) {
         body["refusal"] = refusal;
         body["error"] = refusal;

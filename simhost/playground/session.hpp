@@ -147,6 +147,7 @@ class Session {
     std::string seed_;
     nlohmann::json dialog_;
     nlohmann::json document_;
+    nlohmann::json notices_ = nlohmann::json::array();
     std::vector<std::string> actions_;
     std::optional<File> svg_, png_, report_;
 };

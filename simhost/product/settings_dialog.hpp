@@ -33,4 +33,29 @@ inline constexpr int32_t kBehindRotateDrag = 165;
 inline constexpr int32_t kFrontPatternDrag = 166;
 inline constexpr int32_t kBehindPatternDrag = 167;
 
+// Names for the items the dialog shows without any caption, for a person who cannot see where they stand
+// (a screen reader names a control by them): the zoom field alone at the bottom right, the presets and
+// base-shape lists, and the Tweak page's four lists, whose first entries only hint at their subjects.
+// Null for any other item.
+inline const char* uncaptionedItemName(int32_t id) {
+    switch (id) {
+        case kZoomField:
+            return "View zoom (%)";
+        case kPatternBlendPopup:
+            return "Blend of front and behind";
+        case 93:
+            return "Linking of the transformations";
+        case kColourPopup:
+            return "Colour modification";
+        case kPresetsPopup:
+            return "Presets";
+        case 96:
+            return "Random fill colour";
+        case 91:
+            return "Base shape";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace simhost::product

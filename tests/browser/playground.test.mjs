@@ -5,15 +5,22 @@
 // and leaving, a session that ends under the page, a phone with touch, their own SVG by the file
 // picker and by dropping it on the view, and panning the view.
 //
+// With the argument "people", the page as people use it instead: every control's name for a screen
+// reader and the Tab order on every page, a drag button from the keyboard, numbers with a decimal comma,
+// the notices and the replay command run as copied, the layout at 1280 × 800, 1024 × 768 and on a
+// phone, axe-core on every page, and twelve tabs at once waiting in line.
+//
 // TESSELWRIGHT_BIN names the program; SCREENSHOT, when set, is where a picture of the page is written.
 // Exits 77 (CTest's "skipped") with a line saying why when chromium cannot start here.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 
+const require = createRequire(import.meta.url);
 const program = process.env.TESSELWRIGHT_BIN;
 const samples = fileURLToPath(new URL("../../samples/", import.meta.url));
 if (!program) {
@@ -86,7 +93,7 @@ async function keyboardAndNotes(page) {
   await waitUntil(page, "the preview note", async () => await page.locator("#preview-note").isVisible());
 
   assert.match(await itemOf(page, 45).getAttribute("aria-label"), /zoom/i, "the zoom field has its label");
-  assert.equal(await itemOf(page, 142).getAttribute("aria-label"), "Size page");
+  assert.equal(await itemOf(page, 142).getAttribute("role"), "tab");
   await itemOf(page, 142).focus();
   await page.keyboard.press("Enter");
   await itemOf(page, 39).waitFor({ state: "visible" });
@@ -263,18 +270,283 @@ async function ownDocuments(page) {
   await waitUntil(page, "the dropped file's session",
                   async () => /--document folk-ornament\.svg --seed/.test(await scriptOf(page)));
 
-  // An SVG from elsewhere on this machine, with no pattern swatches: a clear refusal, and the page goes on.
+  // An SVG from elsewhere on this machine, with no pattern swatches: a clear refusal beside the file
+  // control, and the session goes on as it was, its actions and its Tumble with it.
   const foreign = ["/usr/share/icons/Adwaita/scalable/actions/edit-cut-symbolic.svg",
                    "/usr/share/doc/postgresql-common/dependencies.svg"].find((file) => existsSync(file));
   if (foreign) {
+    const before = await scriptOf(page);
     await page.setInputFiles("#open-file", foreign);
-    await waitUntil(page, "the refusal", async () => await page.locator("#notice").isVisible());
-    const notice = await page.locator("#notice-text").textContent();
-    assert.match(notice, /pattern/, notice);
-    assert.ok(notice.includes(foreign.split("/").pop()), "the refusal names the file: " + notice);
-    assert.equal(await page.locator("#view").isVisible(), false, "no broken picture in its place");
-    await page.locator("#notice-restart").click();
-    await itemOf(page, 8).waitFor({ state: "visible" });
+    await waitUntil(page, "the refusal", async () => (await page.locator("#file-problem").textContent()) !== "");
+    const refusal = await page.locator("#file-problem").textContent();
+    assert.match(refusal, /pattern/, refusal);
+    assert.ok(refusal.includes(foreign.split("/").pop()), "the refusal names the file: " + refusal);
+    assert.equal(await page.locator("body").getAttribute("data-phase"), "open");
+    assert.equal(await scriptOf(page), before, "the session's actions are all still there");
+    assert.ok(await page.locator("#view").isVisible(), "the session's picture stays");
+    assert.ok(!(await itemOf(page, 81).isDisabled()), "Tumble can still be pressed");
+    const tumbles = async () => ((await scriptOf(page)).match(/^press 81$/gm) || []).length;
+    const tumbled = await tumbles();
+    await itemOf(page, 81).click();
+    await waitUntil(page, "Tumble after the refusal", async () => (await tumbles()) === tumbled + 1);
+  }
+}
+
+// ---- the page as people use it ----------------------------------------------------------------------------
+
+// The accessible name Chromium gives an element, as a screen reader gets it.
+async function accessibleName(page, cdp, selector) {
+  const { root } = await cdp.send("DOM.getDocument", { depth: 0 });
+  const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+  assert.ok(nodeId, "no element " + selector);
+  const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+  return nodes[0] && nodes[0].name ? nodes[0].name.value : "";
+}
+
+// The page's session's state, once the server has shown `tab`'s page.
+async function stateOfPage(page, tab) {
+  let state;
+  await waitUntil(page, "page " + tab + " is shown", async () => {
+    state = await serverState(page);
+    const button = state.dialog && state.dialog.items.find((item) => item.id === tab);
+    return button && button.selected &&
+      (await itemOf(page, tab).getAttribute("aria-selected")) === "true";
+  });
+  return state;
+}
+
+const pageTabs = [140, 141, 142, 143, 144];
+const operable = (item) => item.visible && item.kind !== "static" && item.kind !== "frame";
+
+// On every page: each visible control is announced by the name the server gives it, and Tab goes through
+// the controls in the server's order (only the page shown among the tabs, disabled controls skipped),
+// each with a focus that can be seen. The arrow keys move between the page tabs.
+async function namesAndTabOrder(page) {
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  const cdp = await page.context().newCDPSession(page);
+  for (const tab of pageTabs) {
+    await itemOf(page, tab).click();
+    const state = await stateOfPage(page, tab);
+    for (const item of state.dialog.items.filter(operable)) {
+      const selector = `#client [data-item="${item.id}"]` + (item.kind === "check" ? " input" : "");
+      assert.equal(await accessibleName(page, cdp, selector), item.name, `page ${tab}, item ${item.id}`);
+    }
+    const enabled = new Map(state.dialog.items.map((item) => [item.id, item.enabled]));
+    const tabStops = state.dialog.order.filter((id) => enabled.get(id) && (!pageTabs.includes(id) || id === tab));
+    // There by the keyboard, so that the browser shows the focus as it does for a person using it.
+    await itemOf(page, tab).focus();
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Shift+Tab");
+    const visited = [];
+    for (let press = 0; press < tabStops.length; ++press) {
+      const focused = await page.evaluate(() => {
+        const element = document.activeElement.closest("[data-item]");
+        const style = getComputedStyle(document.activeElement);
+        return element && { id: Number(element.dataset.item), outline: style.outlineStyle,
+                            width: parseFloat(style.outlineWidth) };
+      });
+      if (!focused) break;
+      assert.ok(focused.outline !== "none" && focused.width >= 2, `item ${focused.id} shows its focus`);
+      visited.push(focused.id);
+      await page.keyboard.press("Tab");
+    }
+    assert.deepEqual(visited, tabStops, "Tab follows the dialog's order on page " + tab);
+  }
+  // The tabs pattern: the arrow keys move to the next page tab and show its page.
+  await itemOf(page, 144).focus();
+  await page.keyboard.press("ArrowRight");
+  await stateOfPage(page, 140);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.item), "140", "from the last tab to the first");
+  await page.keyboard.press("ArrowRight");
+  await stateOfPage(page, 141);
+  await itemOf(page, 30).waitFor({ state: "visible" });
+  await page.keyboard.press("Home");
+  await stateOfPage(page, 140);
+}
+
+// A drag button from the keyboard: focused, the arrow keys move its pointer over the document from the
+// view's centre, ten view pixels a press, fifty with Shift, and the value follows.
+async function keyboardDrag(page) {
+  await itemOf(page, 164).waitFor({ state: "visible" });
+  await itemOf(page, 164).focus();
+  for (const key of ["ArrowRight", "ArrowRight", "ArrowUp", "Shift+ArrowLeft"]) await page.keyboard.press(key);
+  await waitUntil(page, "the last point dragged to",
+                  async () => /^drag 164=370,290$/m.test(await scriptOf(page)));
+  assert.ok(await page.locator("#key-pointer").isVisible(), "the keyboard's pointer is shown on the document");
+  await waitUntil(page, "the front rotation follows", async () => (await itemOf(page, 9).inputValue()) !== "0.00");
+  const rotation = await heldValue(page, 9);
+  assert.equal(await itemOf(page, 9).inputValue(), rotation.toFixed(2));
+  await page.keyboard.press("Tab");
+  assert.equal(await page.locator("#key-pointer").isVisible(), false, "the pointer goes with the focus");
+}
+
+// Numbers as people type them: a decimal comma is a decimal point; what cannot be read is refused with a
+// word beside the field, which keeps what was typed, and nothing is sent.
+async function numbersAsTyped(page) {
+  await itemOf(page, 10).waitFor({ state: "visible" });
+  const cases = [
+    { id: 10, typed: "12,5", line: "type 10=12.5", shown: "12.50" },
+    { id: 12, typed: " -3,25 ", line: "type 12=-3.25", shown: "-3.25" },
+    { id: 9, typed: "7.5", line: "type 9=7.5", shown: "7.50" },
+    { id: 14, typed: "1.234,5", refused: true },
+    { id: 14, typed: "twelve", refused: true },
+    { id: 13, typed: "12,,5", refused: true },
+  ];
+  for (const one of cases) {
+    const field = itemOf(page, one.id);
+    const actions = (await serverState(page)).actions.length;
+    await field.fill(one.typed);
+    await field.press("Enter");
+    if (one.refused) {
+      await page.locator("#field-problem").waitFor({ state: "visible" });
+      assert.match(await page.locator("#field-problem").textContent(), /Not a number/, one.typed);
+      assert.equal(await field.getAttribute("aria-invalid"), "true", one.typed);
+      assert.equal(await field.inputValue(), one.typed, "the field keeps what was typed");
+      const now = (await serverState(page)).actions;
+      assert.equal(now.length, actions, one.typed + ": nothing was sent: " + now.join(" / "));
+      await field.fill("0");
+      await field.press("Enter");
+      await waitUntil(page, "the field is put right", async () => (await serverState(page)).actions.length > actions);
+      assert.equal(await page.locator("#field-problem").isVisible(), false);
+    } else {
+      await waitUntil(page, one.line, async () => new RegExp("^" + one.line + "$", "m").test(await scriptOf(page)));
+      await waitUntil(page, "the field shows " + one.shown, async () => (await field.inputValue()) === one.shown);
+    }
+  }
+}
+
+// The toolkit's notices are in the state and on the page; the Actions panel's replay command, run as it is
+// copied into a shell, makes the design the session makes with OK.
+async function noticesAndReplay(page) {
+  await itemOf(page, 10).waitFor({ state: "visible" });
+  await itemOf(page, 10).fill("5000");
+  await itemOf(page, 10).press("Enter");
+  await waitUntil(page, "the note", async () => /5000 became 1000/.test(await page.locator("#note").textContent()));
+  const notices = (await serverState(page)).notices;
+  assert.ok(notices.some((notice) => /5000 became 1000/.test(notice)), "the state holds the notice: " + notices);
+  // Tumble after it (its settings may disable the field): the replay must make the same throw.
+  await itemOf(page, 81).click();
+  await waitUntil(page, "Tumble", async () => /^press 81$/m.test(await scriptOf(page)));
+
+  const command = await page.locator("#replay").textContent();
+  await itemOf(page, 1).click();
+  await page.locator("#results").waitFor({ state: "visible" });
+  const report = await page.evaluate(async (url) => (await fetch(url)).json(),
+                                     await page.locator("#result-json").getAttribute("href"));
+  const folder = mkdtempSync(join(tmpdir(), "tesselwright-replay-"));
+  try {
+    const run = spawnSync("sh", ["-c", command], { cwd: folder, encoding: "utf8",
+                                                    env: { ...process.env, PATH: resolve(dirname(program)) + ":" + process.env.PATH } });
+    assert.equal(run.status, 0, "the command as copied: " + command + "\n" + run.stderr);
+    const written = JSON.parse(readFileSync(join(folder, "out", "tesselwright.json"), "utf8"));
+    assert.deepEqual(written.parameters, report.parameters, "the replay makes the session's record");
+    assert.ok(existsSync(join(folder, "out", "tesselwright.svg")), "and the design as SVG");
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Layout: the document beside the dialog from 1024 pixels wide; on a phone one column, nothing wider than
+// the screen, and every control a target of 24 pixels at least (44 where the pointer is a finger).
+async function layouts(_, context) {
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 1024, height: 768 }]) {
+    const wide = await context.browser().newContext({ viewport });
+    const page = await wide.newPage();
+    page.setDefaultTimeout(60000);
+    await page.goto(await _.url());
+    await page.locator("body[data-pictures]").waitFor({ state: "attached" });
+    const dialog = await page.locator("#dialog").boundingBox();
+    const view = await page.locator("#document").boundingBox();
+    assert.ok(view.x >= dialog.x + dialog.width, `${viewport.width}: the document is beside the dialog`);
+    assert.ok(view.y < dialog.y + dialog.height, `${viewport.width}: the document is beside it, not under it`);
+    assert.ok(view.x + view.width <= viewport.width, `${viewport.width}: the document fits the window`);
+    await wide.close();
+  }
+  const phone = await context.browser().newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                                     isMobile: true });
+  const page = await phone.newPage();
+  page.setDefaultTimeout(60000);
+  await page.goto(await _.url());
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  const least = (await page.evaluate(() => matchMedia("(pointer: coarse)").matches)) ? 44 : 24;
+  const targets = await page.locator("#client [data-item]").evaluateAll((elements) =>
+    elements.filter((element) => element.offsetParent !== null && !["static", "frame"].includes(element.dataset.kind))
+      .map((element) => { const box = element.getBoundingClientRect();
+                          return { id: element.dataset.item, width: box.width, height: box.height, right: box.right }; }));
+  assert.ok(targets.length > 20, "the Front page's controls are shown: " + targets.length);
+  for (const target of targets) {
+    assert.ok(target.width >= least && target.height >= least, `item ${target.id} is a target of ${least} px: ` +
+              JSON.stringify(target));
+    assert.ok(target.right <= 390, `item ${target.id} is on screen`);
+  }
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), "no sideways scrolling");
+  await phone.close();
+}
+
+// axe-core on every page of the dialog: no serious or critical finding.
+async function noSeriousAxeFindings(_, context) {
+  const checked = await context.browser().newContext({ viewport: { width: 1400, height: 900 }, bypassCSP: true });
+  const page = await checked.newPage();
+  page.setDefaultTimeout(60000);
+  await page.goto(await _.url());
+  await itemOf(page, 8).waitFor({ state: "visible" });
+  await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
+  for (const tab of pageTabs) {
+    await itemOf(page, tab).click();
+    await stateOfPage(page, tab);
+    const found = await page.evaluate(async () => (await axe.run(document)).violations
+      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+      .map((violation) => violation.id + ": " + violation.nodes.map((node) => node.target.join(" ")).join(", ")));
+    assert.deepEqual(found, [], "page " + tab);
+  }
+  await checked.close();
+}
+
+
+// Twelve tabs at once on a server of their own (it runs four sessions at most): four are served, eight wait
+// in line and show their place; as sessions end (Cancel), the waiting tabs are served in the order they
+// came, each place moving up, until all twelve have had a session.
+async function twelveTabs(browser) {
+  const { server, address } = await startServer();
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  try {
+    const tabs = [];
+    for (let at = 0; at < 12; ++at) {
+      const tab = await context.newPage();
+      tab.setDefaultTimeout(60000);
+      await tab.goto(address);
+      // Each in its turn: the order they came in is the order they ask in.
+      await tab.locator('body[data-phase="open"], body[data-phase="waiting"]').waitFor({ state: "attached" });
+      tabs.push(tab);
+    }
+    const phase = (tab) => tab.locator("body").getAttribute("data-phase");
+    const place = async (tab) => Number(await tab.locator("body").getAttribute("data-place"));
+    for (let at = 0; at < 12; ++at) {
+      assert.equal(await phase(tabs[at]), at < 4 ? "open" : "waiting", "tab " + (at + 1));
+      if (at >= 4) {
+        assert.equal(await place(tabs[at]), at - 3, "tab " + (at + 1) + "'s place in line");
+        assert.match(await tabs[at].locator("#status").textContent(), new RegExp("number " + (at - 3) + " in line"));
+      }
+    }
+    const served = [0, 1, 2, 3];
+    for (let next = 4; next < 12; ++next) {
+      // The session served longest ends; the next in line is served, and nobody behind it overtakes it.
+      const ending = tabs[served.shift()];
+      await itemOf(ending, 2).click();
+      await ending.locator('body[data-phase="cancelled"]').waitFor({ state: "attached" });
+      await tabs[next].locator('body[data-phase="open"]').waitFor({ state: "attached" });
+      await itemOf(tabs[next], 8).waitFor({ state: "visible" });
+      served.push(next);
+      for (let behind = next + 1; behind < 12; ++behind) {
+        await waitUntil(tabs[behind], "tab " + (behind + 1) + " moves up", async () =>
+          (await place(tabs[behind])) === behind - next);
+        assert.equal(await phase(tabs[behind]), "waiting", "tab " + (behind + 1) + " still waits its turn");
+      }
+    }
+  } finally {
+    await context.close();
+    server.kill("SIGINT");
+    await new Promise((resolve) => server.on("exit", resolve));
   }
 }
 
@@ -291,95 +563,9 @@ try {
   process.exit(77);
 }
 
-const { server, address } = await startServer();
-let failed = false;
-try {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
-  const pageErrors = [];
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await page.goto(address);
-
-  const item = (id) => page.locator(`#client [data-item="${id}"]`);
-  // The document view as the person sees it: a picture of its pixels.
-  const viewPixels = () => page.locator("#document").screenshot();
-  const script = () => page.locator("#script").textContent();
-  // Polls from here rather than in the page, whose content security policy forbids evaluating strings.
-  const until = (what, condition) => waitUntil(page, what, condition);
-  const pictures = async () => Number(await page.locator("body").getAttribute("data-pictures") || 0);
-  const scriptHas = (pattern) => until("the actions list " + pattern, async () => pattern.test(await script()));
-
-  // The Front page as the toolkit holds it: its rows visible, the other pages' items hidden.
-  await item(8).waitFor({ state: "visible" });
-  assert.equal(await page.locator("#title").textContent(), "Tesselwright Plugin");
-  await assert.doesNotReject(item(111).getByText("Front pattern").waitFor());
-  assert.equal(await item(30).isVisible(), false, "the Behind page's pattern spin edit is hidden");
-  assert.equal(await item(9).inputValue(), "0.00", "the front rotation shows its precision");
-  assert.match(await item(145).getAttribute("class"), /\bbold\b/, "the active page's caption is bold");
-
-  // Tumble changes the preview.
-  const before = await viewPixels();
-  const shown = await pictures();
-  await item(81).click();
-  await scriptHas(/^press 81$/m);
-  await until("the picture after Tumble is in place", async () => (await pictures()) > shown);
-  assert.ok(!before.equals(await viewPixels()), "the preview changed after Tumble");
-
-  // A repeat count typed on the Size page.
-  await item(142).click();
-  await item(39).waitFor({ state: "visible" });
-  await item(39).fill("12");
-  await item(39).press("Enter");
-  await scriptHas(/^type 39=12$/m);
-  assert.equal(await item(39).inputValue(), "12");
-
-  // A blend mode chosen on the Tweak page.
-  await item(143).click();
-  await item(90).waitFor({ state: "visible" });
-  const options = await item(90).locator("option").allTextContents();
-  const difference = options.findIndex((text) => text.trim() === "Difference");
-  assert.ok(difference >= 0, "the blend list offers Difference: " + options.join(","));
-  await item(90).selectOption({ index: difference });
-  await scriptHas(new RegExp(`^choose 90#${difference}$`, "m"));
-  assert.equal(await item(90).evaluate((select) => select.selectedIndex), difference);
-
-  // A drag button dragged over the document: the front rotation follows the mouse.
-  await item(140).click();
-  await item(164).waitFor({ state: "visible" });
-  const view = await page.locator("#document").boundingBox();
-  const button = await item(164).boundingBox();
-  await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
-  await page.mouse.down();
-  for (let step = 0; step <= 10; ++step)
-    await page.mouse.move(view.x + view.width * (0.6 + step * 0.03), view.y + view.height * (0.2 + step * 0.02));
-  await page.mouse.up();
-  await scriptHas(/^drag 164=\d+,\d+$/m);
-  await until("the front rotation follows the mouse", async () => (await item(9).inputValue()) !== "0.00");
-
-  // Switching pages shows and hides their items.
-  await item(144).click();
-  await item(69).waitFor({ state: "visible" });
-  assert.equal(await item(9).isVisible(), false, "the Front page's rotation is hidden on the Settings page");
-  await item(140).click();
-  await item(9).waitFor({ state: "visible" });
-
-  if (process.env.SCREENSHOT) await page.screenshot({ path: process.env.SCREENSHOT });
-
-  // OK runs the filter and offers the result.
-  await item(1).click();
-  await page.locator("#results").waitFor({ state: "visible" });
-  const href = await page.locator("#result-svg").getAttribute("href");
-  const svg = await page.evaluate(async (url) => (await fetch(url)).text(), href);
-  assert.match(svg, /^<svg /, "the result is an SVG document");
-  assert.match(await script(), /^press 1$/m);
-  assert.ok(await item(3).locator("input").isDisabled(), "after OK the check boxes are disabled too");
-  assert.deepEqual(pageErrors, [], "the page raised no script errors");
-  console.log("the playground's page works in chromium: session, Tumble, typing, choosing, dragging, pages, OK");
-  await context.close();
-
-  for (const scenario of [keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments,
-                          aSheetOfThrows, panningTheView]) {
+// Runs each scenario in a fresh context of its own.
+async function runScenarios(scenarios, address) {
+  for (const scenario of scenarios) {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const page = await context.newPage();
     page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
@@ -390,6 +576,106 @@ try {
     assert.deepEqual(errors, [], scenario.name + ": the page raised no script errors");
     await context.close();
     console.log("ok: " + scenario.name);
+  }
+}
+
+const { server, address } = await startServer();
+let failed = false;
+try {
+  // "people": the page as people use it (names, keyboard, typing, layouts, axe-core, a line of tabs), run
+  // as a test of its own beside the session's.
+  if (process.argv[2] === "people") {
+    await runScenarios([namesAndTabOrder, keyboardDrag, numbersAsTyped, noticesAndReplay, layouts,
+                        noSeriousAxeFindings], address);
+    await twelveTabs(browser);
+    console.log("ok: twelveTabs");
+  } else {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(error.message));
+    await page.goto(address);
+
+    const item = (id) => page.locator(`#client [data-item="${id}"]`);
+    // The document view as the person sees it: a picture of its pixels.
+    const viewPixels = () => page.locator("#document").screenshot();
+    const script = () => page.locator("#script").textContent();
+    // Polls from here rather than in the page, whose content security policy forbids evaluating strings.
+    const until = (what, condition) => waitUntil(page, what, condition);
+    const pictures = async () => Number(await page.locator("body").getAttribute("data-pictures") || 0);
+    const scriptHas = (pattern) => until("the actions list " + pattern, async () => pattern.test(await script()));
+
+    // The Front page as the toolkit holds it: its rows visible, the other pages' items hidden.
+    await item(8).waitFor({ state: "visible" });
+    assert.equal(await page.locator("#title").textContent(), "Tesselwright Plugin");
+    await assert.doesNotReject(item(111).getByText("Front pattern").waitFor());
+    assert.equal(await item(30).isVisible(), false, "the Behind page's pattern spin edit is hidden");
+    assert.equal(await item(9).inputValue(), "0.00", "the front rotation shows its precision");
+    assert.match(await item(145).getAttribute("class"), /\bbold\b/, "the active page's caption is bold");
+
+    // Tumble changes the preview.
+    const before = await viewPixels();
+    const shown = await pictures();
+    await item(81).click();
+    await scriptHas(/^press 81$/m);
+    await until("the picture after Tumble is in place", async () => (await pictures()) > shown);
+    assert.ok(!before.equals(await viewPixels()), "the preview changed after Tumble");
+
+    // A repeat count typed on the Size page.
+    await item(142).click();
+    await item(39).waitFor({ state: "visible" });
+    await item(39).fill("12");
+    await item(39).press("Enter");
+    await scriptHas(/^type 39=12$/m);
+    assert.equal(await item(39).inputValue(), "12");
+
+    // A blend mode chosen on the Tweak page.
+    await item(143).click();
+    await item(90).waitFor({ state: "visible" });
+    const options = await item(90).locator("option").allTextContents();
+    const difference = options.findIndex((text) => text.trim() === "Difference");
+    assert.ok(difference >= 0, "the blend list offers Difference: " + options.join(","));
+    await item(90).selectOption({ index: difference });
+    await scriptHas(new RegExp(`^choose 90#${difference}$`, "m"));
+    assert.equal(await item(90).evaluate((select) => select.selectedIndex), difference);
+
+    // A drag button dragged over the document: the front rotation follows the mouse.
+    await item(140).click();
+    await item(164).waitFor({ state: "visible" });
+    const view = await page.locator("#document").boundingBox();
+    const button = await item(164).boundingBox();
+    await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+    await page.mouse.down();
+    for (let step = 0; step <= 10; ++step)
+      await page.mouse.move(view.x + view.width * (0.6 + step * 0.03), view.y + view.height * (0.2 + step * 0.02));
+    await page.mouse.up();
+    await scriptHas(/^drag 164=\d+,\d+$/m);
+    await until("the front rotation follows the mouse", async () => (await item(9).inputValue()) !== "0.00");
+
+    // Switching pages shows and hides their items.
+    await item(144).click();
+    await item(69).waitFor({ state: "visible" });
+    assert.equal(await item(9).isVisible(), false, "the Front page's rotation is hidden on the Settings page");
+    await item(140).click();
+    await item(9).waitFor({ state: "visible" });
+
+    if (process.env.SCREENSHOT) await page.screenshot({ path: process.env.SCREENSHOT });
+
+    // OK runs the filter and offers the result.
+    await item(1).click();
+    await page.locator("#results").waitFor({ state: "visible" });
+    const href = await page.locator("#result-svg").getAttribute("href");
+    const svg = await page.evaluate(async (url) => (await fetch(url)).text(), href);
+    assert.match(svg, /^<svg /, "the result is an SVG document");
+    assert.match(await script(), /^press 1$/m);
+    assert.ok(await item(3).locator("input").isDisabled(), "after OK the check boxes are disabled too");
+    assert.deepEqual(pageErrors, [], "the page raised no script errors");
+    console.log("the playground's page works in chromium: session, Tumble, typing, choosing, dragging, pages, OK");
+    await context.close();
+
+    await runScenarios([keyboardAndNotes, reloadsAndRestarts, anEndedSession, aPhoneWithTouch, ownDocuments,
+                        aSheetOfThrows, panningTheView], address);
   }
 } catch (error) {
   failed = true;

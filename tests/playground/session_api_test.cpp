@@ -385,8 +385,11 @@ TEST_F(SessionApiTest, ATypedValueTheFieldHeldWithinItsRangeComesWithANote) {
     ASSERT_EQ(typed.body["notices"].size(), 1u) << typed.text;
     EXPECT_NE(typed.body["notices"][0].get<std::string>().find("5000 became 1000"), std::string::npos)
         << typed.body["notices"];
+    Answer looked = get("/api/sessions/" + session);
+    EXPECT_EQ(looked.body["notices"], typed.body["notices"]) << "the state holds it until the next action";
     Answer plain = act(session, {{"kind", "type"}, {"item", 10}, {"text", "250"}});
     EXPECT_TRUE(plain.body["notices"].empty()) << "a note is about its own action only";
+    EXPECT_TRUE(get("/api/sessions/" + session).body["notices"].empty());
 }
 
 TEST_F(SessionApiTest, RequestsFromAnotherWebSiteOrForAnotherNameAreRefused) {
