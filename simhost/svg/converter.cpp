@@ -72,7 +72,8 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
         }
         made = shapeArt(context, node, kind, toArtwork, m, style, insideSwatch);
     }
-    if (made != 0 && !style.clipPath.empty() && !clipPassesOver(context, style.clipPath, m, made, insideSwatch))
+    if (made != 0 && !style.clipPath.empty() && !clipPassesOver(context, style.clipPath, m, made, insideSwatch) &&
+        !clipIntoShape(context, style.clipPath, m, made))
         context.leave("clip", "clip path", "clip paths", "drawn unclipped");
     return made;
 }

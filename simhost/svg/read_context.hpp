@@ -11,7 +11,7 @@
 //   bbox_units.cpp      the deferred pass: tiles measured on the bounding box of the shape they fill
 //   converter.cpp       art by family: what is skipped, left out, a copy, a group, or a shape; the current fill
 //   use_elements.cpp    <use>: copies of other elements and symbols, loops refused and copies bounded
-//   clip_paths.cpp      clip paths that clip nothing away, passed over
+//   clip_paths.cpp      clip paths that clip nothing away, passed over, and shapes cut out by a clip
 //   shapes.cpp          basic shapes and paths as outlines, and a shape with its fill and stroke as art
 //   style_sheets.cpp    the file's <style> sheets read, and the rules that match an element
 //   style_cascade.cpp   the properties an element has, its own and inherited
@@ -240,6 +240,9 @@ ObjectId useArt(ReadContext& context, pugi::xml_node use, const Affine& m, const
 // rectangle square to the page around all the art draws (or, in a swatch, around its tile, which clips too).
 bool clipPassesOver(ReadContext& context, const std::string& id, const Affine& m, ObjectId made,
                     bool insideSwatch);
+// Whether the clip path `id` on art `made` (drawn in `m`) could be taken into the art: art of one filled
+// rectangle around a clip of one outline is that outline, so filled. The art is changed so when it could.
+bool clipIntoShape(ReadContext& context, const std::string& id, const Affine& m, ObjectId made);
 
 // shapes.cpp
 std::string numberText(double v);

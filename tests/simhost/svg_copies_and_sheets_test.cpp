@@ -22,7 +22,7 @@ using simhost::Document;
 using simhost::ObjectId;
 namespace svg = simhost::svg;
 
-const std::string kPattern =
+const std::string kRedSquares =
     "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"2\" "
     "fill=\"red\"/></pattern>";
 
@@ -70,9 +70,9 @@ std::string svgBounds(const Document& doc, ObjectId id) {
     if (!b)
         return "(none)";
     char text[96];
-    std::snprintf(text, sizeof text, "%g %g %g %g", std::round(b->left * 100) / 100,
-                  std::round(-b->top * 100) / 100, std::round(b->right * 100) / 100,
-                  std::round(-b->bottom * 100) / 100);
+    auto shown = [](float v) { return std::round(v * 100) / 100 + 0.0; };  // no "-0"
+    std::snprintf(text, sizeof text, "%g %g %g %g", shown(b->left), shown(-b->top), shown(b->right),
+                  shown(-b->bottom));
     return text;
 }
 
@@ -149,7 +149,7 @@ TEST(SvgCopies, CopiesArePlacedAndStyledAsTheUseSays) {
          "0 0 2 2", "#000000"},
     };
     for (const Case& c : cases) {
-        auto result = read(svgWith(kPattern + c.defs, c.body));
+        auto result = read(svgWith(kRedSquares + c.defs, c.body));
         const Document& doc = result.document;
         ASSERT_FALSE(doc.topLevelArt().empty()) << c.what << "\n" << allWarnings(result);
         ObjectId first = doc.topLevelArt().front();
@@ -158,22 +158,46 @@ TEST(SvgCopies, CopiesArePlacedAndStyledAsTheUseSays) {
         EXPECT_EQ(allWarnings(result), "") << c.what;
     }
     // The last case draws the original and its copy.
-    auto twice = read(svgWith(kPattern, "<rect id=\"r\" width=\"2\" height=\"2\"/><use href=\"#r\" x=\"10\"/>"));
+    auto twice =
+        read(svgWith(kRedSquares, "<rect id=\"r\" width=\"2\" height=\"2\"/><use href=\"#r\" x=\"10\"/>"));
     ASSERT_EQ(twice.document.topLevelArt().size(), 2u);
     EXPECT_EQ(svgBounds(twice.document, twice.document.topLevelArt()[1]), "10 0 12 2");
 }
 
 TEST(SvgCopies, UsesThatReferToNothingAndClipsThatCutAreSaidSo) {
-    auto result = read(svgWith(kPattern + "<clipPath id=\"round\"><circle r=\"3\"/></clipPath>"
-                                          "<clipPath id=\"small\"><rect width=\"1\" height=\"1\"/></clipPath>",
+    auto result = read(svgWith(kRedSquares + "<clipPath id=\"round\"><circle r=\"3\"/></clipPath>"
+                                             "<clipPath id=\"small\"><rect width=\"1\" height=\"1\"/></clipPath>",
                                "<use href=\"#nothing\"/><use href=\"elsewhere.svg#r\"/>"
                                "<rect width=\"4\" height=\"4\" clip-path=\"url(#round)\"/>"
                                "<rect width=\"4\" height=\"4\" clip-path=\"url(#small)\"/>"
                                "<rect width=\"4\" height=\"4\" clip-path=\"url(#gone)\"/>"));
     std::string all = allWarnings(result);
     EXPECT_NE(all.find("left out 2 <use> elements that refer to nothing in the file"), std::string::npos) << all;
-    EXPECT_NE(all.find("left out 3 clip paths (drawn unclipped)"), std::string::npos) << all;
-    EXPECT_EQ(result.document.topLevelArt().size(), 3u);
+    // The square clipped to a smaller square is that square; the circle cuts it where it cannot be shown, and
+    // a clip path that is not in the file cannot be known.
+    EXPECT_NE(all.find("left out 2 clip paths (drawn unclipped)"), std::string::npos) << all;
+    ASSERT_EQ(result.document.topLevelArt().size(), 3u);
+    EXPECT_EQ(svgBounds(result.document, result.document.topLevelArt()[1]), "0 0 1 1");
+}
+
+// cairo writes a shape filled with a pattern as a rectangle filled with it, clipped to the shape (a circle
+// here, under the clip path's own transform): that is the shape, so filled.
+TEST(SvgCopies, ARectangleClippedToAShapeIsThatShape) {
+    auto result = read(
+        svgWith(kRedSquares + "<clipPath id=\"round\" transform=\"translate(5 0)\"><path d=\"M 30 20 C 30 25.5 "
+                              "25.5 30 20 30 C 14.5 30 10 25.5 10 20 C 10 14.5 14.5 10 20 10 C 25.5 10 30 14.5 "
+                              "30 20\"/></clipPath>",
+                "<g clip-path=\"url(#round)\" clip-rule=\"nonzero\"><path style=\"stroke:none;fill:url(#p)\" "
+                "d=\"M 0 0 L 40 0 L 40 40 L 0 40 Z M 0 0\"/></g>"));
+    ASSERT_EQ(result.document.topLevelArt().size(), 1u);
+    EXPECT_EQ(svgBounds(result.document, result.document.topLevelArt()[0]), "15 10 35 30");
+    EXPECT_EQ(firstPath(result.document, result.document.topLevelArt()[0]).pathStyle.fill.color.kind, kPattern);
+    EXPECT_TRUE(result.warnings.empty()) << allWarnings(result);
+    // A rectangle that does not cover the whole clip is cut somewhere the document cannot show: said so.
+    auto partly =
+        read(svgWith(kRedSquares + "<clipPath id=\"round\"><circle cx=\"20\" cy=\"20\" r=\"10\"/></clipPath>",
+                     "<rect width=\"25\" height=\"40\" fill=\"url(#p)\" clip-path=\"url(#round)\"/>"));
+    EXPECT_NE(allWarnings(partly).find("left out 1 clip path"), std::string::npos) << allWarnings(partly);
 }
 
 TEST(SvgCopies, CopiesWithoutEndAreRefusedNamingWhatLoops) {
@@ -195,24 +219,24 @@ TEST(SvgCopies, CopiesWithoutEndAreRefusedNamingWhatLoops) {
         laughs += "</g>";
     }
     const Case cases[] = {
-        {"itself", svgWith(kPattern, "<use id=\"me\" href=\"#me\"/>"),
+        {"itself", svgWith(kRedSquares, "<use id=\"me\" href=\"#me\"/>"),
          "its <use> element \"me\" refers to itself (through \"#me\")"},
         {"its own group",
-         svgWith(kPattern,
+         svgWith(kRedSquares,
                  "<g id=\"g\"><rect width=\"1\" height=\"1\"/><use id=\"inner\" "
                  "href=\"#g\"/></g>"),
          "its <use> element \"inner\" refers to itself (through \"#g\")"},
         {"through others",
-         svgWith(kPattern + "<use id=\"a\" href=\"#b\"/><g id=\"b\"><use id=\"c\" href=\"#a\"/></g>",
+         svgWith(kRedSquares + "<use id=\"a\" href=\"#b\"/><g id=\"b\"><use id=\"c\" href=\"#a\"/></g>",
                  "<use id=\"start\" href=\"#a\"/>"),
          "its <use> element \"a\" refers to itself through others (\"a\" → \"c\" → \"a\")"},
         {"inside a pattern",
          svgWith("<pattern id=\"q\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"><use id=\"x\" "
                  "href=\"#x\"/></pattern>"),
          "its <use> element \"x\" refers to itself"},
-        {"a long chain", svgWith(kPattern + chain, "<use href=\"#u0\"/>"),
+        {"a long chain", svgWith(kRedSquares + chain, "<use href=\"#u0\"/>"),
          "its <use> elements copy each other deeper than 200 levels"},
-        {"copies of copies", svgWith(kPattern + laughs, "<use href=\"#l9\"/>"),
+        {"copies of copies", svgWith(kRedSquares + laughs, "<use href=\"#l9\"/>"),
          "its <use> elements copy more than 100000 elements"},
     };
     for (const Case& c : cases) {
@@ -252,7 +276,7 @@ TEST(SvgPatterns, APatternThatCannotBeUsedIsLeftOutNamedWhileTheOthersMakeSwatch
          "left out the pattern \"lost\", which draws nothing"},
     };
     for (const Case& c : cases) {
-        auto result = read(svgWith(c.bad + kPattern, "<rect width=\"9\" height=\"9\" fill=\"url(#p)\"/>"));
+        auto result = read(svgWith(c.bad + kRedSquares, "<rect width=\"9\" height=\"9\" fill=\"url(#p)\"/>"));
         ASSERT_EQ(result.document.patterns().size(), 1u) << c.what;
         EXPECT_EQ(result.document.patterns()[0].name, "p") << c.what;
         EXPECT_NE(allWarnings(result).find(c.words), std::string::npos) << c.what << ": " << allWarnings(result);
@@ -311,7 +335,7 @@ TEST(SvgStyleSheets, RulesMatchAndWinInTheOrderCssGivesThem) {
          "#000000"},
     };
     for (const Case& c : cases) {
-        auto result = read(svgWith(kPattern, "<style>" + c.sheet + "</style>" + c.shape));
+        auto result = read(svgWith(kRedSquares, "<style>" + c.sheet + "</style>" + c.shape));
         ASSERT_EQ(result.document.topLevelArt().size(), 1u) << c.what;
         EXPECT_EQ(fillHex(result.document, result.document.topLevelArt()[0]), c.fill) << c.what;
     }
@@ -336,7 +360,7 @@ TEST(SvgStyleSheets, SheetsOfEndlessRulesAreRefused) {
     million.reserve(16'000'000);
     for (int i = 0; i < 1'000'000; ++i)
         million += ".c" + std::to_string(i) + "{fill:red}";
-    EXPECT_NE(refusal(svgWith(kPattern, "<style>" + million + "</style>"))
+    EXPECT_NE(refusal(svgWith(kRedSquares, "<style>" + million + "</style>"))
                   .find("its style sheets hold more than 20000 selectors"),
               std::string::npos);
     // Few rules, but each a long chain of descendants tried on every element of a deep file.
@@ -354,7 +378,7 @@ TEST(SvgStyleSheets, SheetsOfEndlessRulesAreRefused) {
         deep += "<rect width=\"1\" height=\"1\"/>";
     for (int i = 0; i < 90; ++i)
         deep += "</g>";
-    std::string slow = refusal(svgWith(kPattern, "<style>" + rules + "</style>" + deep));
+    std::string slow = refusal(svgWith(kRedSquares, "<style>" + rules + "</style>" + deep));
     EXPECT_NE(slow.find("its style sheets would take too long to apply"), std::string::npos) << slow;
 }
 
