@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "hostapi/ai_style.h"
+
 #ifdef SIMHOST_HAVE_PUGIXML
 
 namespace simhost::svg::detail {
@@ -48,6 +50,7 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
         return 0;
     Affine m = toArtwork * ownTransform(context, node);
     ObjectId made = 0;
+    bool isShape = false;
     if (kind == "use") {
         made = useArt(context, node, m, style, insideSwatch);
     } else if (kind == "g" || kind == "a" || kind == "switch" || kind == "svg") {
@@ -71,10 +74,15 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
             return 0;
         }
         made = shapeArt(context, node, kind, toArtwork, m, style, insideSwatch);
+        isShape = true;
     }
     if (made != 0 && !style.clipPath.empty() && !clipPassesOver(context, style.clipPath, m, made, insideSwatch) &&
         !clipIntoShape(context, style.clipPath, m, made))
         context.leave("clip", "clip path", "clip paths", "drawn unclipped");
+    // A shape's blend mode goes into its paint fields (shapes.cpp); groups and copies have none to hold one.
+    if (made != 0 && style.blendMode != kAINormalBlendMode && !isShape)
+        context.leave("group blend", "blend mode of a group or a copy", "blend modes of groups and copies",
+                      "the document's groups have none; drawn normally");
     return made;
 }
 

@@ -246,6 +246,28 @@ TEST(SvgCopies, CopiesWithoutEndAreRefusedNamingWhatLoops) {
     }
 }
 
+// As our own designs are written: a shape with a blend mode and an opacity holds them in its paint fields, as
+// the host keeps them; a group has nowhere to hold one and says so.
+TEST(SvgCopies, BlendModesOfShapesGoIntoTheirPaintFields) {
+    auto result = read(svgWith(kRedSquares,
+                               "<path d=\"M0 0h4v4z\" fill=\"url(#p)\" opacity=\"0.5\" "
+                               "style=\"mix-blend-mode:color-burn\"/>"
+                               "<g style=\"mix-blend-mode:multiply\"><rect width=\"1\" height=\"1\"/></g>"
+                               "<rect width=\"1\" height=\"1\" style=\"mix-blend-mode:plus-darker\"/>"));
+    const Document& doc = result.document;
+    ASSERT_EQ(doc.topLevelArt().size(), 3u);
+    const Art& blended = *doc.art(doc.topLevelArt()[0]);
+    EXPECT_FLOAT_EQ(blended.opacity, 1.0f);
+    auto fields = doc.effectiveFields(blended);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].color.kind, kPattern);
+    EXPECT_EQ(fields[0].mode, 7);  // colour burn, as the host numbers its modes
+    EXPECT_EQ(fields[0].opacity, 0.5f);
+    std::string all = allWarnings(result);
+    EXPECT_NE(all.find("left out 1 blend mode of a group or a copy"), std::string::npos) << all;
+    EXPECT_NE(all.find("left out 1 blend mode this reader does not know"), std::string::npos) << all;
+}
+
 TEST(SvgPatterns, APatternThatCannotBeUsedIsLeftOutNamedWhileTheOthersMakeSwatches) {
     struct Case {
         const char* what;
