@@ -197,8 +197,15 @@ class PngRenderer {
     void stroke(cairo_t* cr, const std::vector<const Art*>& shape, const PaintField& f, cairo_operator_t op,
                 double opacity, const Affine& toDevice, bool insideTile) {
         const AIStrokeStyle& s = f.stroke;
-        double scale = std::sqrt(std::abs(toDevice.determinant()));
-        if (!std::isfinite(s.width) || s.width <= 0)
+        // The pen is a circle in the art's own space, so under a matrix that stretches one way more than the
+        // other (a stretched pattern's tile) it draws an ellipse, as SVG says: the width is set in the art's
+        // space and cairo strokes through the matrix, while the path itself is already laid in device space.
+        cairo_matrix_t base, pen;
+        cairo_get_matrix(cr, &base);
+        const cairo_matrix_t art = {toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.tx, toDevice.ty};
+        cairo_matrix_multiply(&pen, &art, &base);
+        if (!std::isfinite(s.width) || s.width <= 0 || !std::isfinite(toDevice.determinant()) ||
+            std::abs(toDevice.determinant()) < 1e-12)
             return;
         compositor_.layPending();
         if (opacity < 1.0)
@@ -209,7 +216,8 @@ class PngRenderer {
             return;
         }
         appendPath(cr, shape, toDevice);
-        cairo_set_line_width(cr, s.width * scale);
+        cairo_set_matrix(cr, &pen);
+        cairo_set_line_width(cr, s.width);
         static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
         static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
                                                   CAIRO_LINE_JOIN_BEVEL};
@@ -222,21 +230,23 @@ class PngRenderer {
             bool usable = std::isfinite(s.dash.offset);
             double total = 0;
             for (int32_t i = 0; i < s.dash.length; ++i) {
-                dashes[i] = s.dash.array[i] * scale;
+                dashes[i] = s.dash.array[i];
                 usable = usable && std::isfinite(dashes[i]) && dashes[i] >= 0;
                 total += dashes[i];
             }
             if (usable && total > 0)
-                cairo_set_dash(cr, dashes, s.dash.length, s.dash.offset * scale);
+                cairo_set_dash(cr, dashes, s.dash.length, s.dash.offset);
         }
         if (opacity < 1.0) {
             cairo_stroke(cr);
+            cairo_set_matrix(cr, &base);
             cairo_pop_group_to_source(cr);
             cairo_set_operator(cr, op);
             cairo_paint_with_alpha(cr, opacity);
         } else {
             cairo_set_operator(cr, op);
             cairo_stroke(cr);
+            cairo_set_matrix(cr, &base);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "document/document.hpp"
@@ -151,20 +153,33 @@ json artJson(const Document& document, ObjectId id, LargeJson* large = nullptr) 
     return out;
 }
 
+json swatchChildren(const Document& document, const Art& parent);
+
+json swatchChild(const Document& document, const Art& a) {
+    json child = {{"kind", kindName(a.kind)}, {"fill", colourJson(document, a.pathStyle.fill.color)}};
+    if (a.pathStyle.strokePaint)
+        child["stroke"] = colourJson(document, a.pathStyle.stroke.color);
+    if (a.kind == ArtKind::Group)
+        child["children"] = swatchChildren(document, a);
+    return child;
+}
+
 json swatchChildren(const Document& document, const Art& parent) {
     json children = json::array();
-    for (ObjectId id : parent.children) {
-        const Art* a = document.art(id);
-        if (a == nullptr)
-            continue;
-        json child = {{"kind", kindName(a->kind)}, {"fill", colourJson(document, a->pathStyle.fill.color)}};
-        if (a->pathStyle.strokePaint)
-            child["stroke"] = colourJson(document, a->pathStyle.stroke.color);
-        if (a->kind == ArtKind::Group)
-            child["children"] = swatchChildren(document, *a);
-        children.push_back(child);
-    }
+    for (ObjectId id : parent.children)
+        if (const Art* a = document.art(id))
+            children.push_back(swatchChild(document, *a));
     return children;
+}
+
+// The children of a swatch's definition that exist, in order.
+std::vector<const Art*> existingChildren(const Document& document, const Art* definition) {
+    std::vector<const Art*> out;
+    if (definition != nullptr)
+        for (ObjectId id : definition->children)
+            if (const Art* a = document.art(id))
+                out.push_back(a);
+    return out;
 }
 
 }  // namespace
@@ -321,16 +336,38 @@ json swatchColours(const Document& document) {
 }
 
 json swatchColours(const Document& document, LargeJson& large) {
-    return large.array(document.patterns().size(),
-                       [&document](std::size_t i) { return swatchColoursJson(document, document.patterns()[i]); });
+    return large.array(document.patterns().size(), [&document, &large](std::size_t i) {
+        const PatternSwatch& p = document.patterns()[i];
+        auto children = std::make_shared<std::vector<const Art*>>(existingChildren(document, document.art(p.art)));
+        return json{{"name", p.name},
+                    {"children", large.array(children->size(), [&document, children](std::size_t k) {
+                         return swatchChild(document, *(*children)[k]);
+                     })}};
+    });
 }
 
-std::vector<std::string> swatchColoursText(const Document& document) {
-    std::vector<std::string> out;
+std::vector<SwatchColoursText> swatchColoursText(const Document& document) {
+    std::vector<SwatchColoursText> out;
     out.reserve(document.patterns().size());
-    for (const PatternSwatch& p : document.patterns())
-        out.push_back(swatchColoursJson(document, p).dump(-1, ' ', false, json::error_handler_t::replace));
+    for (const PatternSwatch& p : document.patterns()) {
+        SwatchColoursText& swatch = out.emplace_back();
+        swatch.name = p.name;
+        for (const Art* a : existingChildren(document, document.art(p.art))) {
+            swatch.children += swatchChild(document, *a).dump(-1, ' ', false, json::error_handler_t::replace);
+            swatch.ends.push_back(static_cast<std::uint32_t>(swatch.children.size()));
+        }
+        swatch.children.shrink_to_fit();
+        swatch.ends.shrink_to_fit();
+    }
     return out;
+}
+
+json swatchColours(const SwatchColoursText& swatch, LargeJson& large) {
+    return {{"name", swatch.name},
+            {"children", large.array(swatch.ends.size(), [&swatch](std::size_t k) {
+                 const std::size_t begin = k == 0 ? 0 : swatch.ends[k - 1];
+                 return json::parse(std::string_view(swatch.children).substr(begin, swatch.ends[k] - begin));
+             })}};
 }
 
 }  // namespace simhost

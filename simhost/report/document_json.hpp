@@ -3,6 +3,7 @@
 // The document as JSON, for reports and for comparing a document before and after a change. Numbers that
 // are not finite are written as null. Handles are never written: they mean nothing outside one run.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -34,9 +35,20 @@ nlohmann::json documentToJson(const Document& document, LargeJson& large);
 // "fill": colour, "children": [...]}]}], in swatch order.
 nlohmann::json swatchColours(const Document& document);
 nlohmann::json swatchColours(const Document& document, LargeJson& large);
-// Each swatch's entry of swatchColours as compact text: what a report keeps of a document as it was, at a
-// small part of the memory of a copy of the document.
-std::vector<std::string> swatchColoursText(const Document& document);
+// Each swatch's entry of swatchColours as its name and each child's entry as compact text: what a report keeps
+// of a document as it was, at a small part of the memory of a copy of the document, and written back child
+// by child, so that a swatch of a hundred thousand shapes is never one tree.
+struct SwatchColoursText {
+    std::string name;
+    // The children's entries one after the other, each ending where the next begins (`ends`): one text
+    // for all of them, since a small string of its own would cost a third again of its bytes.
+    std::string children;
+    std::vector<std::uint32_t> ends;
+};
+std::vector<SwatchColoursText> swatchColoursText(const Document& document);
+// The entry of swatchColours of a swatch so kept, its children arrays of `large`; `swatch` must outlive the
+// writing.
+nlohmann::json swatchColours(const SwatchColoursText& swatch, LargeJson& large);
 
 nlohmann::json colourJson(const Document& document, const AIColor& color);
 

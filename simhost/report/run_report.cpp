@@ -71,8 +71,8 @@ DocumentBefore rememberBefore(const Document& document) {
 nlohmann::json runReport(Host& host, const DocumentBefore& before, const RunSummary& summary, LargeJson& large) {
     nlohmann::json report = reportBesideTheDocument(host, summary);
     report["document"] = documentToJson(host.document(), large);
-    nlohmann::json swatchesBefore = large.array(before.swatchColours.size(), [&before](std::size_t i) {
-        return nlohmann::json::parse(before.swatchColours[i]);
+    nlohmann::json swatchesBefore = large.array(before.swatchColours.size(), [&before, &large](std::size_t i) {
+        return swatchColours(before.swatchColours[i], large);
     });
     report["swatches"] = {{"before", swatchesBefore}, {"after", swatchColours(host.document(), large)}};
     return report;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapi/types.h"
+#include "report/document_json.hpp"
 #include "report/large_json.hpp"
 
 namespace simhost {
@@ -34,7 +35,7 @@ nlohmann::json runReport(Host& host, const Document& before, const RunSummary& s
 // What a report tells of the document as it was before the run, kept without a copy of the document.
 struct DocumentBefore {
     std::size_t topLevelArt = 0;
-    std::vector<std::string> swatchColours;  // each swatch's entry, as compact JSON
+    std::vector<SwatchColoursText> swatchColours;  // each swatch's entry, its children as compact JSON
 };
 DocumentBefore rememberBefore(const Document& document);
 

@@ -1,15 +1,27 @@
 // Art by family, in one small dispatch: an element is skipped (definitions, editor data, our own page), left
-// out with a warning (style sheets, text, images, <use>, elements the document holds nothing like), a group
-// of the art its children make, or a shape (shapes.cpp). The art outside <defs> goes into the layer, and the
-// current fill is taken from the shape it names.
+// out with a warning (text, images, elements the document holds nothing like), a copy of another
+// (use_elements.cpp), a group of the art its children make, or a shape (shapes.cpp). The art outside <defs> goes
+// into the layer, and the current fill is taken from the shape it names.
 #include "read_context.hpp"
 
 #include <algorithm>
 #include <iterator>
 
+#include "hostapi/ai_style.h"
+
 #ifdef SIMHOST_HAVE_PUGIXML
 
 namespace simhost::svg::detail {
+
+DrawDepth::DrawDepth(ReadContext& context) : context_(context) {
+    if (++context_.drawDepth > kMaxDrawDepth) {
+        // The file's own nesting is refused at kMaxNesting before any art is drawn: only copies of copies
+        // of <use> elements come here.
+        context_.drawDepth = 0;
+        context_.fail("its <use> elements copy each other deeper than " + std::to_string(kMaxDrawDepth) +
+                      " levels");
+    }
+}
 
 // The element as document art (a path, or a group for groups and for paths of several subpaths), or 0
 // when it draws nothing the document can hold.
@@ -18,15 +30,11 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
     std::string kind = localName(node.name());
     if (kind == "title" || kind == "desc" || kind == "metadata" || kind == "defs" || kind == "pattern" ||
         kind == "linearGradient" || kind == "radialGradient" || kind == "symbol" || kind == "marker" ||
-        kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "script" ||
+        kind == "clipPath" || kind == "mask" || kind == "filter" || kind == "script" || kind == "style" ||
         kind == "sodipodi:namedview" || kind.starts_with("inkscape:") || kind.starts_with("sodipodi:"))
         return 0;
     if (node.attribute("data-tesselwright").value() == std::string_view("page"))
         return 0;  // the white paper of our own pictures, not art
-    if (kind == "style") {
-        context.leave("style sheet", "style sheet", "style sheets", "its rules are not applied");
-        return 0;
-    }
     if (kind == "text") {
         context.leave("text", "text element", "text elements", "the document holds no text");
         return 0;
@@ -35,15 +43,17 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
         context.leave("image", "image", "images", "the document holds no pictures");
         return 0;
     }
-    if (kind == "use") {
-        context.leave("use", "<use> element", "<use> elements", "copies of other elements are not followed");
-        return 0;
-    }
+    DrawDepth depth(context);
+    countCopy(context);
     Style style = styleOf(context, node, parent);
     if (style.hidden)
         return 0;
     Affine m = toArtwork * ownTransform(context, node);
-    if (kind == "g" || kind == "a" || kind == "switch" || kind == "svg") {
+    ObjectId made = 0;
+    bool isShape = false;
+    if (kind == "use") {
+        made = useArt(context, node, m, style, insideSwatch);
+    } else if (kind == "g" || kind == "a" || kind == "switch" || kind == "svg") {
         if (kind == "svg")
             m = m * Affine::translate(lengthOf(context, node, "x", context.viewportWidth),
                                       lengthOf(context, node, "y", context.viewportHeight));
@@ -52,19 +62,28 @@ ObjectId convert(ReadContext& context, pugi::xml_node node, const Affine& toArtw
             if (child.type() == pugi::node_element)
                 if (ObjectId id = convert(context, child, m, style, insideSwatch))
                     children.push_back(id);
-        if (children.empty())
+        if (!children.empty()) {
+            made = context.result.document.addGroup(std::move(children));
+            context.result.document.art(made)->opacity = static_cast<float>(style.opacity);
+        }
+    } else {
+        static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+        if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
+            context.leave("element " + kind, "<" + kind + "> element", "<" + kind + "> elements",
+                          "the document holds no such thing");
             return 0;
-        ObjectId group = context.result.document.addGroup(std::move(children));
-        context.result.document.art(group)->opacity = static_cast<float>(style.opacity);
-        return group;
+        }
+        made = shapeArt(context, node, kind, toArtwork, m, style, insideSwatch);
+        isShape = true;
     }
-    static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
-    if (std::find(std::begin(kShapes), std::end(kShapes), kind) == std::end(kShapes)) {
-        context.leave("element " + kind, "<" + kind + "> element", "<" + kind + "> elements",
-                      "the document holds no such thing");
-        return 0;
-    }
-    return shapeArt(context, node, kind, toArtwork, m, style, insideSwatch);
+    if (made != 0 && !style.clipPath.empty() && !clipPassesOver(context, style.clipPath, m, made, insideSwatch) &&
+        !clipIntoShape(context, style.clipPath, m, made))
+        context.leave("clip", "clip path", "clip paths", "drawn unclipped");
+    // A shape's blend mode goes into its paint fields (shapes.cpp); groups and copies have none to hold one.
+    if (made != 0 && style.blendMode != kAINormalBlendMode && !isShape)
+        context.leave("group blend", "blend mode of a group or a copy", "blend modes of groups and copies",
+                      "the document's groups have none; drawn normally");
+    return made;
 }
 
 void topLevel(ReadContext& context, pugi::xml_node root, const Affine& m, const Style& parent) {

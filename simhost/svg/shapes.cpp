@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "hostapi/ai_style.h"
+
 #ifdef SIMHOST_HAVE_PUGIXML
 
 namespace simhost::svg::detail {
@@ -31,6 +33,26 @@ bool fitsTheDocument(const std::vector<Subpath>& subpaths, const Affine& m) {
                     return false;
             }
     return true;
+}
+
+// A shape blended with what lies below it: the document holds a blend mode in the paint fields of an art style,
+// each field laid down at its own opacity. A shape's opacity goes into its fields with the mode, since a whole
+// object's opacity would first lay it on nothing, where every mode is normal. Swatches hold plain art only.
+void blendArt(ReadContext& context, Art& art, int32_t mode, bool insideSwatch) {
+    if (insideSwatch) {
+        context.leave("blend", "blend mode inside a pattern swatch", "blend modes inside pattern swatches",
+                      "a swatch holds plain art; drawn normally");
+        return;
+    }
+    std::vector<PaintField> fields = Document::plainFields(art.pathStyle);
+    for (PaintField& f : fields) {
+        f.mode = mode;
+        float own = art.opacity * (f.kind == PaintField::Kind::Fill ? art.fillOpacity : art.strokeOpacity);
+        if (own != 1.0f)
+            f.opacity = own;
+    }
+    art.artStyle = context.result.document.newStyle(std::move(fields));
+    art.opacity = 1.0f;
 }
 
 }  // namespace
@@ -221,6 +243,8 @@ ObjectId shapeArt(ReadContext& context, pugi::xml_node node, const std::string& 
     art.opacity = static_cast<float>(style.opacity);
     art.fillOpacity = static_cast<float>(style.fillOpacity * style.fill.alpha);
     art.strokeOpacity = static_cast<float>(style.strokeOpacity * style.stroke.alpha);
+    if (style.blendMode != kAINormalBlendMode)
+        blendArt(context, art, style.blendMode, insideSwatch);
     if (!insideSwatch) {
         context.shapes.emplace_back(node, made);
         if (fill && fill->kind == kPattern && context.firstPatternShape == 0)

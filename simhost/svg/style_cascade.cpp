@@ -1,10 +1,14 @@
-// The style cascade: an element's presentation attributes and style declarations over what it inherits.
-// Properties the document cannot hold (filters, masks, clip paths, blend modes) are counted as left out.
+// The style cascade: an element's presentation attributes, the style sheets' rules and its style declarations
+// over what it inherits.
+// Properties the document cannot hold (filters, masks) are counted as left out.
 #include "read_context.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
+
+#include "hostapi/ai_style.h"
 
 #ifdef SIMHOST_HAVE_PUGIXML
 
@@ -50,8 +54,18 @@ Style styleOf(ReadContext& context, pugi::xml_node node, const Style& parent) {
     for (const char* name : kProperties)
         if (auto a = node.attribute(name))
             properties[name] = a.value();
-    for (auto& [name, value] : parseStyleDeclarations(node.attribute("style").value()))
-        properties[name] = value;
+    // Presentation attributes give way to the style sheets' rules, and those to the element's own style="";
+    // a declaration marked !important outweighs all that are not.
+    std::vector<const StyleDeclaration*> sheet = sheetDeclarations(context, node);
+    std::vector<StyleDeclaration> own = parseDeclarationBlock(node.attribute("style").value());
+    for (bool important : {false, true}) {
+        for (const StyleDeclaration* d : sheet)
+            if (d->important == important)
+                properties[d->name] = d->value;
+        for (const StyleDeclaration& d : own)
+            if (d.important == important)
+                properties[d.name] = d.value;
+    }
     auto get = [&](const char* name) -> const std::string* {
         auto found = properties.find(name);
         return found == properties.end() || found->second == "inherit" ? nullptr : &found->second;
@@ -140,10 +154,26 @@ Style styleOf(ReadContext& context, pugi::xml_node node, const Style& parent) {
         context.leave("filter", "filter", "filters", "drawn without it");
     if (const std::string* v = get("mask"); v && *v != "none")
         context.leave("mask", "mask", "masks", "drawn unmasked");
-    if (const std::string* v = get("clip-path"); v && *v != "none")
-        context.leave("clip", "clip path", "clip paths", "drawn unclipped");
-    if (const std::string* v = get("mix-blend-mode"); v && *v != "normal")
-        context.leave("blend", "blend mode", "blend modes", "the document's plain art has none; drawn normally");
+    style.clipPath.clear();
+    if (const std::string* v = get("clip-path"); v && *v != "none") {
+        // Counted where the art is made, which knows whether the clip cuts anything away.
+        auto reference = parsePaint(*v);
+        style.clipPath = reference && reference->kind == Paint::Kind::Reference ? reference->reference : "#";
+    }
+    style.blendMode = kAINormalBlendMode;
+    if (const std::string* v = get("mix-blend-mode"); v && *v != "normal") {
+        // CSS's names in the order the host numbers its modes.
+        static const char* const kModes[] = {"normal",     "multiply",   "screen",      "overlay",
+                                             "soft-light", "hard-light", "color-dodge", "color-burn",
+                                             "darken",     "lighten",    "difference",  "exclusion",
+                                             "hue",        "saturation", "color",       "luminosity"};
+        auto known = std::find(std::begin(kModes), std::end(kModes), *v);
+        if (known == std::end(kModes))
+            context.leave("blend", "blend mode this reader does not know", "blend modes this reader does not know",
+                          "drawn normally");
+        else
+            style.blendMode = static_cast<int32_t>(known - std::begin(kModes));
+    }
     return style;
 }
 

@@ -44,6 +44,7 @@ ReadResult readStages(std::string_view text, std::string* releaseAfterParsing, c
                      ">, not <svg>)");
     checkNesting(context, root);
     indexDocument(context, root);
+    readStyleSheets(context, root);
     context.viewportWidth = viewport(root, "width", 2);
     context.viewportHeight = viewport(root, "height", 3);
     if (context.patternOrder.empty())
@@ -51,6 +52,10 @@ ReadResult readStages(std::string_view text, std::string* releaseAfterParsing, c
     for (const std::string& id : context.patternOrder)
         resolvePattern(context, id);
     makeSwatches(context);
+    if (context.swatchCount == 0 && !context.unusable.empty())
+        context.fail("the pattern " + inQuotes(context.unusable.front().first) + " " +
+                     context.unusable.front().second +
+                     (context.patternOrder.size() > 1 ? ", and no other pattern makes a swatch" : ""));
     if (context.swatchCount == 0)
         context.fail(context.drawsNothing.empty() && !context.unsized.empty()
                          ? "the pattern " + inQuotes(context.unsized) +

@@ -55,7 +55,14 @@ std::optional<Paint> parsePaint(std::string_view text);
 // change undone, so the marker counts only where its colour shows as the fill's colour.
 std::optional<AIColor> applyColourMarker(std::string_view marker, const AIColor& fill);
 
-// "fill: red; stroke-width: 2" as (name, value) pairs, names lower-case, values trimmed; comments dropped.
+// "fill: red; stroke-width: 2 !important" as declarations, names lower-case, values trimmed and without their
+// "!important", which is flagged; comments dropped.
+struct StyleDeclaration {
+    std::string name, value;
+    bool important = false;
+};
+std::vector<StyleDeclaration> parseDeclarationBlock(std::string_view text);
+// The same as (name, value) pairs, for callers to whom importance makes no difference.
 std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view text);
 
 // Path data in user units: each subpath a list of anchors with their bezier handles (arcs and quadratic

@@ -1,7 +1,9 @@
-// Colours as CSS writes them: #hex with or without alpha, the colour functions (rgb, rgba, device-cmyk, gray)
+// Colours as CSS writes them: #hex with or without alpha, the colour functions (rgb, rgba, hsl, hsla,
+// device-cmyk, gray)
 // and the 148 keywords.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,7 @@ int hexDigit(char c) {
 struct Argument {
     double value = 0;
     bool percent = false;
+    bool degrees = false;  // an angle with its unit (deg, grad, rad, turn), held in degrees
 };
 std::optional<std::vector<Argument>> functionArguments(std::string_view inside) {
     std::vector<Argument> args;
@@ -212,6 +215,16 @@ std::optional<std::vector<Argument>> functionArguments(std::string_view inside) 
             a.percent = true;
             a.value /= 100.0;
             ++pos;
+        } else {
+            static const std::pair<std::string_view, double> kAngles[] = {
+                {"deg", 1.0}, {"grad", 0.9}, {"rad", 57.29577951308232}, {"turn", 360.0}};
+            for (auto [unit, toDegrees] : kAngles)
+                if (inside.substr(pos, unit.size()) == unit) {
+                    a.value *= toDegrees;
+                    a.degrees = true;
+                    pos += unit.size();
+                    break;
+                }
         }
         args.push_back(a);
         while (pos < inside.size() && isSpace(inside[pos]))
@@ -237,6 +250,39 @@ std::optional<Paint> parseColourFunction(const std::string& name, std::string_vi
         paint.color = rgbColour(std::clamp(channel((*args)[0], 255), 0.0, 1.0),
                                 std::clamp(channel((*args)[1], 255), 0.0, 1.0),
                                 std::clamp(channel((*args)[2], 255), 0.0, 1.0));
+        if (args->size() == 4)
+            paint.alpha = static_cast<float>(std::clamp((*args)[3].value, 0.0, 1.0));
+        return paint;
+    }
+    if (name == "hsl" || name == "hsla") {
+        // Hue in degrees (a bare number is degrees too), saturation and lightness as percentages; CSS takes
+        // bare numbers for these in its newer syntax, as percentages without the sign.
+        if (args->size() != 3 && args->size() != 4)
+            return std::nullopt;
+        const Argument& hueArgument = (*args)[0];
+        if (hueArgument.percent || (*args)[1].degrees || (*args)[2].degrees)
+            return std::nullopt;
+        auto fraction = [](const Argument& a) {
+            return std::clamp(a.percent ? a.value : a.value / 100.0, 0.0, 1.0);
+        };
+        double hue = std::fmod(hueArgument.value, 360.0);
+        if (hue < 0)
+            hue += 360.0;
+        double saturation = fraction((*args)[1]), lightness = fraction((*args)[2]);
+        double high =
+            lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+        double low = 2 * lightness - high;
+        auto hueChannel = [&](double h) {
+            h = h < 0 ? h + 360.0 : h >= 360.0 ? h - 360.0 : h;
+            if (h < 60)
+                return low + (high - low) * h / 60;
+            if (h < 180)
+                return high;
+            if (h < 240)
+                return low + (high - low) * (240 - h) / 60;
+            return low;
+        };
+        paint.color = rgbColour(hueChannel(hue + 120), hueChannel(hue), hueChannel(hue - 120));
         if (args->size() == 4)
             paint.alpha = static_cast<float>(std::clamp((*args)[3].value, 0.0, 1.0));
         return paint;

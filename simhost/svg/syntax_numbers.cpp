@@ -113,7 +113,7 @@ std::vector<double> parseNumberList(std::string_view text) {
     }
 }
 
-std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view text) {
+std::vector<StyleDeclaration> parseDeclarationBlock(std::string_view text) {
     std::string cleaned;
     // CSS comments may sit anywhere between declarations.
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::str
         }
         cleaned += text[i];
     }
-    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<StyleDeclaration> out;
     std::string_view rest = cleaned;
     while (!rest.empty()) {
         auto semicolon = rest.find(';');
@@ -137,11 +137,22 @@ std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::str
             continue;
         std::string name = lower(trim(declaration.substr(0, colon)));
         std::string_view value = trim(declaration.substr(colon + 1));
-        if (value.ends_with("!important"))
-            value = trim(value.substr(0, value.size() - 10));
+        bool important = false;
+        if (auto bang = value.rfind('!');
+            bang != std::string_view::npos && lower(trim(value.substr(bang + 1))) == "important") {
+            value = trim(value.substr(0, bang));
+            important = true;
+        }
         if (!name.empty())
-            out.emplace_back(name, std::string(value));
+            out.push_back({name, std::string(value), important});
     }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (StyleDeclaration& d : parseDeclarationBlock(text))
+        out.emplace_back(std::move(d.name), std::move(d.value));
     return out;
 }
 

@@ -14,13 +14,13 @@ void ReadContext::fail(const std::string& why) const {
 // `one` and `many` name the thing left out in the singular and the plural: English plurals follow no
 // rule a program could apply to any phrase ("paths of several subpaths", "fills that are").
 void ReadContext::leave(const std::string& key, const std::string& one, const std::string& many,
-                        const std::string& how) {
+                        const std::string& how, std::size_t count) {
     for (auto& entry : leftOut)
         if (entry.key == key) {
-            ++entry.count;
+            entry.count += count;
             return;
         }
-    leftOut.push_back({key, one, many, how, 1});
+    leftOut.push_back({key, one, many, how, count});
 }
 
 std::string nothingToDraw(const ReadContext& context) {
@@ -52,6 +52,9 @@ void finishWarnings(ReadContext& context) {
                                               : ", which draw nothing (no swatch made; what they fill") +
             " shows nothing)");
     }
+    for (const auto& [name, why] : context.unusable)
+        context.result.warnings.push_back(context.source + ": left out the pattern " + inQuotes(name) +
+                                          ", which " + why + " (no swatch made; what it fills shows nothing)");
     for (const auto& entry : context.leftOut)
         context.result.warnings.push_back(context.source + ": left out " + entry.counted() + " (" + entry.how +
                                           ")");

@@ -190,6 +190,32 @@ TEST_F(Documents, TurnedMultipliedLayersLookLikeOurSvgInRsvgConvert) {
     EXPECT_LE(share, kMaxDifferingShare) << share * 100 << " % of the pixels differ";
 }
 
+// A design we write, opened again as a document, is drawn as it was: its paint fields' blend modes and
+// opacities included, for the design of every preset.
+TEST_F(Documents, EachPresetsDesignReadsBackAsDrawn) {
+    const char* const presets[] = {
+        "Reset",      "400% scaled", "Random fill / multiply", "Star",           "Randomized pattern art",
+        "Difference", "Color mix",   "Subtle rotate",          "Multiple fills", "Random patterns"};
+    // As the preset sets it, and thrown with Tumble, which draws blend modes and opacities for the layers.
+    for (const std::string preset : presets) {
+        for (const std::string throwing : {"", " --tumble"}) {
+            const std::string what = preset + throwing;
+            const fs::path first = dir / "design", again = dir / "again";
+            CommandOutcome run = runProgram("run --preset " + shellQuoted(preset) + throwing +
+                                            " --seed 3 --size 300 --out " + shellQuoted(first));
+            ASSERT_EQ(run.status, 0) << what << ": " << run.output;
+            CommandOutcome reread = runProgram("run --document " + shellQuoted(first.string() + ".svg") +
+                                               " --cancel --size 300 --out " + shellQuoted(again));
+            ASSERT_EQ(reread.status, 0) << what << ": " << reread.output;
+            EXPECT_EQ(reread.output.find("left out"), std::string::npos) << what << ": " << reread.output;
+            std::string problem;
+            double share = differingShare(first.string() + ".png", again.string() + ".png", kTolerance, problem);
+            EXPECT_EQ(problem, "") << what;
+            EXPECT_LE(share, kMaxDifferingShare) << what << ": " << share * 100 << " % of the pixels differ";
+        }
+    }
+}
+
 // The browser on the PATH, or none.
 std::string chromium() {
     return installed("chromium") ? "chromium" : installed("chromium-browser") ? "chromium-browser" : "";
@@ -257,18 +283,23 @@ TEST_F(Documents, SwatchesOfStrokesGradientsAndCompoundPathsLookLikeTheFileInRsv
     if (!installed("rsvg-convert"))
         GTEST_SKIP()
             << "rsvg-convert is not installed (Debian package librsvg2-bin; scripts/setup.sh installs it)";
-    for (const char* name : {"hatch-strokes", "gradient-card", "compound-rhombus", "empty-patterns"}) {
+    for (const char* name : {"hatch-strokes", "gradient-card", "compound-rhombus", "empty-patterns",
+                             "cairo-stretched", "mutool-tile"}) {
         CommandOutcome run = runProgram("run --document " + shellQuoted(fixture(name)) +
                                         " --cancel --size 300 --out " + shellQuoted(dir / name));
         ASSERT_EQ(run.status, 0) << name << ": " << run.output;
-        fs::path theirs = dir / (std::string(name) + "-rsvg.png");
-        CommandOutcome convert = testing_support::runCommand("rsvg-convert " + shellQuoted(fixture(name)) +
-                                                             " -o " + shellQuoted(theirs));
-        ASSERT_EQ(convert.status, 0) << convert.output;
-        std::string problem;
-        double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
-        EXPECT_EQ(problem, "") << name;
-        EXPECT_LE(share, kMaxDifferingShare) << name << ": " << share * 100 << " % of the pixels differ";
+        // The file itself, and the SVG we write of the document as we hold it: strokes under a stretched
+        // tile must be drawn with the pen stretched alike in our picture.
+        for (const fs::path& drawn : {fixture(name), dir / (std::string(name) + ".svg")}) {
+            fs::path theirs = dir / (std::string(name) + "-rsvg.png");
+            CommandOutcome convert =
+                testing_support::runCommand("rsvg-convert " + shellQuoted(drawn) + " -o " + shellQuoted(theirs));
+            ASSERT_EQ(convert.status, 0) << convert.output;
+            std::string problem;
+            double share = differingShare(dir / (std::string(name) + ".png"), theirs, kTolerance, problem);
+            EXPECT_EQ(problem, "") << drawn;
+            EXPECT_LE(share, kMaxDifferingShare) << drawn << ": " << share * 100 << " % of the pixels differ";
+        }
     }
 }
 #endif
@@ -364,6 +395,21 @@ TEST_F(Documents, BadDocumentsAreRefusedWithExitCode2AndNothingWritten) {
         std::string content;  // empty: no file at all
         const char* words;
     };
+    const std::string kGoodPattern =
+        "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"><rect width=\"2\" "
+        "height=\"2\"/></pattern><rect width=\"8\" height=\"8\" fill=\"url(#p)\"/>";
+    // Each level copies the one below ten times: ten levels would make ten thousand million squares.
+    std::string copiesOfCopies = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+    for (int level = 1; level <= 10; ++level) {
+        copiesOfCopies += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int i = 0; i < 10; ++i)
+            copiesOfCopies += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+        copiesOfCopies += "</g>";
+    }
+    copiesOfCopies += "</defs><use href=\"#l10\"/>";
+    std::string millionRules;
+    for (int i = 0; i < 1'000'000; ++i)
+        millionRules += ".c" + std::to_string(i) + "{fill:red}";
     const Case cases[] = {
         {"not XML", "<svg><g></svg>", "it is not XML"},
         {"not SVG", "<html/>", "not an SVG document"},
@@ -374,6 +420,15 @@ TEST_F(Documents, BadDocumentsAreRefusedWithExitCode2AndNothingWritten) {
          "height=\"4\"><path d=\"M0 0 Q1\"/></pattern></svg>",
          "the path data of <path> in the pattern \"p\" is broken"},
         {"missing file", "", "there is no such file"},
+        {"a <use> of itself",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">" + kGoodPattern + "<use id=\"u\" href=\"#u\"/></svg>",
+         "its <use> element \"u\" refers to itself"},
+        {"<use> elements copying each other without end",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">" + kGoodPattern + copiesOfCopies + "</svg>",
+         "its <use> elements copy more than 100000 elements"},
+        {"a style sheet of a million rules",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">" + kGoodPattern + "<style>" + millionRules + "</style></svg>",
+         "its style sheets hold more than 20000 selectors"},
     };
     for (const Case& c : cases) {
         fs::path document = dir / "document.svg";

@@ -143,6 +143,20 @@ TEST(SvgColours, EveryWaySvgWritesThem) {
         {"device-cmyk(0%, 0%, 0%, 100%)", "#000000", kFourColor},
         {"gray(25%)", "#404040", kGrayColor},
         {"gray(100)", "#ffffff", kGrayColor},
+        // Each sixth of the hue circle, a hue past a full turn or below zero, angle units, gray and light.
+        {"hsl(0, 100%, 50%)", "#ff0000", kThreeColor},
+        {"hsl(60, 100%, 50%)", "#ffff00", kThreeColor},
+        {"hsl(120deg 100% 25%)", "#008000", kThreeColor},
+        {"hsl(180, 100%, 50%)", "#00ffff", kThreeColor},
+        {"HSL(240, 100%, 50%)", "#0000ff", kThreeColor},
+        {"hsl(300, 100%, 50%)", "#ff00ff", kThreeColor},
+        {"hsl(420, 100%, 50%)", "#ffff00", kThreeColor},
+        {"hsl(-60, 100%, 50%)", "#ff00ff", kThreeColor},
+        {"hsl(0.5turn 100% 50%)", "#00ffff", kThreeColor},
+        {"hsl(30, 0%, 50%)", "#808080", kThreeColor},
+        {"hsl(210, 50%, 75%)", "#9fbfdf", kThreeColor},
+        {"hsla(200, 60%, 40%, 0.3)", "#297aa3", kThreeColor},
+        {"hsl(200 60% 40% / 30%)", "#297aa3", kThreeColor},
     };
     for (const Case& c : cases) {
         auto paint = svg::parsePaint(c.text);
@@ -157,7 +171,10 @@ TEST(SvgColours, EveryWaySvgWritesThem) {
     EXPECT_EQ(reference->reference, "dots");
     EXPECT_TRUE(reference->hasFallback);
     EXPECT_FLOAT_EQ(svg::parsePaint("rgba(0,0,255,0.5)")->alpha, 0.5f);
-    for (const char* bad : {"#12", "#ggg", "rgb(1,2)", "notacolour", "url(dots)", "device-cmyk(1 2)", ""})
+    EXPECT_FLOAT_EQ(svg::parsePaint("hsla(200, 60%, 40%, 0.3)")->alpha, 0.3f);
+    EXPECT_FLOAT_EQ(svg::parsePaint("hsl(200 60% 40% / 30%)")->alpha, 0.3f);
+    for (const char* bad : {"#12", "#ggg", "rgb(1,2)", "notacolour", "url(dots)", "device-cmyk(1 2)", "",
+                            "hsl(10, 50%)", "hsl(10%, 50%, 50%)", "hsl(10, 50deg, 50%)"})
         EXPECT_FALSE(svg::parsePaint(bad)) << bad;
 }
 
@@ -192,6 +209,13 @@ TEST(SvgLengths, UnitsAndStyleDeclarations) {
     EXPECT_EQ(declarations[0], (std::pair<std::string, std::string>{"fill", "red"}));
     EXPECT_EQ(declarations[1], (std::pair<std::string, std::string>{"stroke-width", "2"}));
     EXPECT_EQ(declarations[2], (std::pair<std::string, std::string>{"opacity", ".5"}));
+    auto flagged = svg::parseDeclarationBlock("fill: red ! IMPORTANT; stroke: blue; opacity:.5!important");
+    ASSERT_EQ(flagged.size(), 3u);
+    EXPECT_EQ(flagged[0].value, "red");
+    EXPECT_TRUE(flagged[0].important);
+    EXPECT_FALSE(flagged[1].important);
+    EXPECT_EQ(flagged[2].value, ".5");
+    EXPECT_TRUE(flagged[2].important);
 }
 
 TEST(SvgNumberLists, SeparatorsSignsAndRefusals) {
