@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads pattern files made by other programs as a new user would and compares what tesselwright holds of
 # them with rsvg-convert's picture of the files themselves: Inkscape's stock patterns, openclipart's files
-# that hold patterns, hatch fills from gnuplot, matplotlib and fig2dev, and the npm package svg-patterns.
+# that hold patterns, hatch fills from gnuplot, matplotlib and fig2dev, the samples as cairo and the PDF
+# converters write them again (CairoSVG, pdftocairo, mutool), and the npm package svg-patterns.
 # None of these files is committed: the script installs the Debian packages that ship or make them and the
 # npm package (pinned by scripts/real-files/package-lock.json), and makes the plots itself.
 #
@@ -15,7 +16,8 @@ out="$(realpath -m "${1:-out/real-files}")"
 program="${TESSELWRIGHT:-$root/build/linux/bin/tesselwright}"
 [ -x "$program" ] || { echo "real-files: no program at $program; build it first (cmake --build --preset linux --target tesselwright)" >&2; exit 1; }
 
-packages=(inkscape openclipart-svg gnuplot-nox python3-matplotlib python3-pil fig2dev librsvg2-bin)
+packages=(inkscape openclipart-svg gnuplot-nox python3-matplotlib python3-pil fig2dev librsvg2-bin
+          python3-cairosvg poppler-utils mupdf-tools)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
@@ -83,6 +85,20 @@ sources+=("matplotlib=$files/matplotlib-hatches.svg")
 } > "$files/fig2dev-patterns.fig"
 fig2dev -L svg "$files/fig2dev-patterns.fig" "$files/fig2dev-patterns.svg"
 sources+=("fig2dev=$files/fig2dev-patterns.svg")
+
+# The samples written again by cairo (CairoSVG), and through a PDF (rsvg-convert's) by pdftocairo and
+# mutool: each pattern's tile becomes a clipped <g> that the pattern holds through <use>.
+for sample in "$root"/samples/*.svg; do
+    name=$(basename "$sample" .svg)
+    /usr/bin/python3 -m cairosvg "$sample" -f svg -o "$files/cairosvg-$name.svg"
+    rsvg-convert -f pdf -o "$files/$name.pdf" "$sample"
+    pdftocairo -svg "$files/$name.pdf" "$files/pdftocairo-$name.svg"
+    mutool convert -o "$files/mutool-$name.svg" "$files/$name.pdf" 2>/dev/null
+    # mutool numbers the pages it writes.
+    [ -f "$files/mutool-$name.svg" ] || mv "$files/mutool-${name}1.svg" "$files/mutool-$name.svg"
+    sources+=("cairosvg=$files/cairosvg-$name.svg" "pdftocairo=$files/pdftocairo-$name.svg"
+              "mutool=$files/mutool-$name.svg")
+done
 
 # svg-patterns from npm, each style with its defaults.
 npm_dir="$out/npm"

@@ -142,8 +142,6 @@ probe_started
 
 stage "clang and libFuzzer (the fuzz targets)" clang-14 libclang-rt-14-dev
 stage "valgrind, rsvg and chromium (the other tests)" valgrind librsvg2-bin chromium
-# Documents written by cairo and by PDF converters, to try the reader on files as a user would.
-stage "cairo and PDF converters (documents from other programs)" python3-cairo python3-cairosvg poppler-utils mupdf-tools
 # The browser test's driver comes from npm: take node and npm from Debian unless the machine has them.
 command -v npm >/dev/null 2>&1 || stage "node and npm (the browser test's driver)" nodejs npm
 

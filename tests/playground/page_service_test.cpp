@@ -11,7 +11,7 @@
 namespace playground_tests {
 namespace {
 
-class PagePeopleTest : public PlaygroundTest {
+class PageServiceTest : public PlaygroundTest {
   protected:
     Answer openDocument(const std::string& session, const std::string& name, const std::string& svg) {
         return answer(client_->Post("/api/sessions/" + session + "/document", {{"X-File-Name", name}}, svg,
@@ -33,7 +33,7 @@ class PagePeopleTest : public PlaygroundTest {
 // Page by page: the page button that shows it, the one tab selected, and the names of some of its
 // controls, including those whose neighbours on other pages share their bounds (the Behind page's fields
 // stand where the Front page's do) and those the dialog shows without a caption.
-TEST_F(PagePeopleTest, EveryVisibleControlIsNamedByTheCaptionOfThePageShown) {
+TEST_F(PageServiceTest, EveryVisibleControlIsNamedByTheCaptionOfThePageShown) {
     start(realWorkers());
     const std::string session = newSession();
     struct PageCase {
@@ -90,7 +90,7 @@ TEST_F(PagePeopleTest, EveryVisibleControlIsNamedByTheCaptionOfThePageShown) {
 
 // Tab follows the dialog as a person reads it: the page buttons, the page's rows top to bottom (a field
 // before its drag button), then the command column at the right.
-TEST_F(PagePeopleTest, TabFollowsTheTabsThenTheRowsThenTheCommandColumn) {
+TEST_F(PageServiceTest, TabFollowsTheTabsThenTheRowsThenTheCommandColumn) {
     start(realWorkers());
     const std::string session = newSession();
     EXPECT_EQ(order(get("/api/sessions/" + session)),
@@ -103,7 +103,7 @@ TEST_F(PagePeopleTest, TabFollowsTheTabsThenTheRowsThenTheCommandColumn) {
 
 // A file that cannot be used, sent for a session that runs: refused with the reader's sentence, and the
 // session goes on with its actions. A usable one takes the session's place (even on a full server).
-TEST_F(PagePeopleTest, ARefusedDocumentCostsTheSessionNothingAndAUsableOneTakesItsPlace) {
+TEST_F(PageServiceTest, ARefusedDocumentCostsTheSessionNothingAndAUsableOneTakesItsPlace) {
     auto options = realWorkers();
     options.maxSessions = 2;
     start(options);
@@ -136,7 +136,7 @@ TEST_F(PagePeopleTest, ARefusedDocumentCostsTheSessionNothingAndAUsableOneTakesI
 // Pages that will wait get a place in line and are told it; asking again, each is told its place until it
 // is first and a place is free, first come first served; a page that gives its place up, or stops asking,
 // leaves the line. A client that does not say it will wait is told the server is busy.
-TEST_F(PagePeopleTest, PagesWaitInLineAndAreServedInTheOrderTheyCame) {
+TEST_F(PageServiceTest, PagesWaitInLineAndAreServedInTheOrderTheyCame) {
     auto options = realWorkers();
     options.maxSessions = 1;
     options.lineLimit = std::chrono::seconds(60);
