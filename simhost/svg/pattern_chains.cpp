@@ -1,5 +1,5 @@
 // Patterns' href chains: the attributes and the children a pattern takes from the patterns it names, loops
-// refused, and patterns that only borrow another's tile under a transform of their own.
+// not followed, and patterns that only borrow another's tile under a transform of their own.
 #include "read_context.hpp"
 
 #include <cmath>
@@ -33,11 +33,16 @@ void resolvePattern(ReadContext& context, const std::string& id) {
     PatternDef* at = &context.patterns.at(id);
     while (at != nullptr && !at->resolved) {
         if (!seen.insert(at->id).second) {
+            // As with a reference to nothing, the loop is not followed: each pattern in it keeps what it
+            // holds itself, so one broken chain does not cost the file its other patterns.
             std::string loop;
             for (PatternDef* p : chain)
                 loop += (loop.empty() ? "" : " → ") + inQuotes(nameOf(p->node, p->id));
-            context.fail("its patterns refer to each other in a loop: " + loop + " → " +
-                         inQuotes(nameOf(at->node, at->id)));
+            loop += " → " + inQuotes(nameOf(at->node, at->id));
+            context.leave("pattern loop", "loop of patterns referring to each other (" + loop + ")",
+                          "loops of patterns referring to each other", "not followed");
+            at = nullptr;
+            break;
         }
         chain.push_back(at);
         std::string href = hrefOf(at->node);

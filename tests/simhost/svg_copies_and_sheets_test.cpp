@@ -296,6 +296,9 @@ TEST(SvgPatterns, APatternThatCannotBeUsedIsLeftOutNamedWhileTheOthersMakeSwatch
         {"a reference to a pattern not in the file",
          "<pattern id=\"lost\" href=\"#gone\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"/>",
          "left out the pattern \"lost\", which draws nothing"},
+        {"patterns that refer to each other in a loop",
+         "<pattern id=\"loopA\" href=\"#loopB\"/><pattern id=\"loopB\" xlink:href=\"#loopA\"/>",
+         "1 loop of patterns referring to each other (\"loopA\" → \"loopB\" → \"loopA\") (not followed)"},
     };
     for (const Case& c : cases) {
         auto result = read(svgWith(c.bad + kRedSquares, "<rect width=\"9\" height=\"9\" fill=\"url(#p)\"/>"));

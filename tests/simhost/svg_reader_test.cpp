@@ -217,7 +217,8 @@ TEST(SvgReader, BadDocumentsAreRefusedWithASentence) {
         {"reference loop",
          svgWith("<pattern id=\"a\" href=\"#b\"/><pattern id=\"b\" xlink:href=\"#c\"/><pattern id=\"c\" "
                  "href=\"#a\"/>"),
-         "its patterns refer to each other in a loop: \"a\" → \"b\" → \"c\" → \"a\""},
+         "none of its 3 patterns draws anything this document can hold (left out: 1 loop of patterns referring to "
+         "each other (\"a\" → \"b\" → \"c\" → \"a\")"},
         {"missing reference", svgWith("<pattern id=\"a\" href=\"#zz\"/>"),
          "its pattern draws nothing this document can hold (left out: 1 reference to a pattern that is not in the "
          "file)"},
