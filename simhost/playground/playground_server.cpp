@@ -56,6 +56,7 @@ struct PlaygroundServer::Impl {
     int port = 0;
 
     std::mutex mutex;
+    std::mutex roundMutex;  // taken before `mutex`: one round of the limits at a time
     std::condition_variable wake;
     bool stopping = false;
     std::size_t starting = 0;  // sessions whose worker is being started
@@ -423,7 +424,7 @@ struct PlaygroundServer::Impl {
         response.set_header("Content-Disposition", "attachment; filename=\"tesselwright-result." + which + "\"");
     }
 
-    // Ends sessions left alone for too long, and forgets ended ones after the same time.
+    // Looks for sessions and places in line past their limits at every round.
     void reap() {
         std::unique_lock lock(mutex);
         auto interval = std::clamp(std::min({options.idleLimit, options.abandonLimit, options.unclaimedLimit}) / 4,
@@ -432,47 +433,58 @@ struct PlaygroundServer::Impl {
             wake.wait_for(lock, interval);
             if (stopping)
                 break;
-            auto now = options.now();
-            std::vector<std::pair<std::shared_ptr<Session>, std::string>> ending;
-            std::vector<std::shared_ptr<Session>> live;
-            for (auto it = sessions.begin(); it != sessions.end();) {
-                Session& session = *it->second;
-                if (!session.claimed() && now - session.lastSeen() > options.unclaimedLimit) {
-                    // Its maker gave up waiting for it: nobody will ever ask about it.
-                    ending.emplace_back(it->second, "The session was never taken up.");
-                    it = sessions.erase(it);
-                    continue;
-                }
-                if (now - session.lastUse() > options.idleLimit) {
-                    ending.emplace_back(it->second, "The session ended after " + minutes(options.idleLimit) +
-                                                        " without use: its dialog was cancelled.");
-                    // A live one stays listed, ended, so that its page can say why; an ended one goes.
-                    it = session.live() ? std::next(it) : sessions.erase(it);
-                    continue;
-                }
-                if (session.live() && now - session.lastSeen() > options.abandonLimit)
-                    ending.emplace_back(it->second,
-                                        "The session ended: its page was closed or stopped "
-                                        "answering for " +
-                                            minutes(options.abandonLimit) + ", and its dialog was cancelled.");
-                else if (session.live())
-                    live.push_back(it->second);
-                ++it;
-            }
-            // A page that stopped asking has left the line.
-            const auto before = line.size();
-            std::erase_if(line,
-                          [&](const Waiting& waiting) { return now - waiting.lastSeen > options.lineLimit; });
-            const bool moved = line.size() != before || !ending.empty();
             lock.unlock();
-            for (auto& [session, why] : ending)
-                session->end(why);
-            if (moved)
-                wake.notify_all();
-            for (auto& session : live)
-                session->checkWorker();
+            checkLimitsOnce();
             lock.lock();
         }
+    }
+
+    // One round: ends sessions left alone for too long, forgets ended ones after the same time, and gives
+    // up places in line nobody asks with. The reaper runs it, and so may a test that moved its clock on; a
+    // round runs whole before the next begins, so that no session is ended twice.
+    void checkLimitsOnce() {
+        std::lock_guard oneRound(roundMutex);
+        std::unique_lock lock(mutex);
+        if (stopping)
+            return;
+        auto now = options.now();
+        std::vector<std::pair<std::shared_ptr<Session>, std::string>> ending;
+        std::vector<std::shared_ptr<Session>> live;
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            Session& session = *it->second;
+            if (!session.claimed() && now - session.lastSeen() > options.unclaimedLimit) {
+                // Its maker gave up waiting for it: nobody will ever ask about it.
+                ending.emplace_back(it->second, "The session was never taken up.");
+                it = sessions.erase(it);
+                continue;
+            }
+            if (now - session.lastUse() > options.idleLimit) {
+                ending.emplace_back(it->second, "The session ended after " + minutes(options.idleLimit) +
+                                                    " without use: its dialog was cancelled.");
+                // A live one stays listed, ended, so that its page can say why; an ended one goes.
+                it = session.live() ? std::next(it) : sessions.erase(it);
+                continue;
+            }
+            if (session.live() && now - session.lastSeen() > options.abandonLimit)
+                ending.emplace_back(it->second,
+                                    "The session ended: its page was closed or stopped "
+                                    "answering for " +
+                                        minutes(options.abandonLimit) + ", and its dialog was cancelled.");
+            else if (session.live())
+                live.push_back(it->second);
+            ++it;
+        }
+        // A page that stopped asking has left the line.
+        const auto before = line.size();
+        std::erase_if(line, [&](const Waiting& waiting) { return now - waiting.lastSeen > options.lineLimit; });
+        const bool moved = line.size() != before || !ending.empty();
+        lock.unlock();
+        for (auto& [session, why] : ending)
+            session->end(why);
+        if (moved)
+            wake.notify_all();
+        for (auto& session : live)
+            session->checkWorker();
     }
 
     void endAll() {
@@ -535,7 +547,7 @@ std::size_t PlaygroundServer::liveSessions() const {
 }
 
 void PlaygroundServer::checkLimits() {
-    impl_->wake.notify_all();
+    impl_->checkLimitsOnce();
 }
 
 }  // namespace simhost::playground

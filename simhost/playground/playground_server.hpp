@@ -100,8 +100,8 @@ class PlaygroundServer {
 
     // Sessions whose worker still runs.
     std::size_t liveSessions() const;
-    // Looks for sessions past their limits now, instead of at the next round (after a test moved its
-    // clock on).
+    // Looks for sessions and places in line past their limits now, and returns when that round is done,
+    // instead of at the reaper's next round (after a test moved its clock on).
     void checkLimits();
 
   private:
