@@ -12,23 +12,6 @@ namespace simhost::svg::detail {
 
 namespace {
 
-std::string withoutComments(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            auto end = text.find("*/", i + 2);
-            if (end == std::string_view::npos)
-                break;
-            i = end + 1;
-            out += ' ';
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 bool nameCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
@@ -124,7 +107,8 @@ void index(StyleSheet& sheet, std::size_t at) {
 }  // namespace
 
 bool addStyleSheet(StyleSheet& sheet, std::string_view source) {
-    const std::string text = withoutComments(source);
+    // A comment between selectors still parts them.
+    const std::string text = withoutCssComments(source, " ");
     std::size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() &&

@@ -55,6 +55,9 @@ std::optional<Paint> parsePaint(std::string_view text);
 // change undone, so the marker counts only where its colour shows as the fill's colour.
 std::optional<AIColor> applyColourMarker(std::string_view marker, const AIColor& fill);
 
+// The text without its CSS comments (/* ... */; an unclosed one runs to the end), each put `inPlaceOfEach`.
+std::string withoutCssComments(std::string_view text, std::string_view inPlaceOfEach);
+
 // "fill: red; stroke-width: 2 !important" as declarations, names lower-case, values trimmed and without their
 // "!important", which is flagged; comments dropped.
 struct StyleDeclaration {

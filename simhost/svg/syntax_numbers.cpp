@@ -113,19 +113,26 @@ std::vector<double> parseNumberList(std::string_view text) {
     }
 }
 
-std::vector<StyleDeclaration> parseDeclarationBlock(std::string_view text) {
-    std::string cleaned;
-    // CSS comments may sit anywhere between declarations.
+std::string withoutCssComments(std::string_view text, std::string_view inPlaceOfEach) {
+    std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             auto end = text.find("*/", i + 2);
             if (end == std::string_view::npos)
                 break;
             i = end + 1;
+            out += inPlaceOfEach;
             continue;
         }
-        cleaned += text[i];
+        out += text[i];
     }
+    return out;
+}
+
+std::vector<StyleDeclaration> parseDeclarationBlock(std::string_view text) {
+    // CSS comments may sit anywhere between declarations.
+    const std::string cleaned = withoutCssComments(text, "");
     std::vector<StyleDeclaration> out;
     std::string_view rest = cleaned;
     while (!rest.empty()) {

@@ -12,6 +12,7 @@
 #include "document/document.hpp"
 #include "geometry/colour.hpp"
 #include "svg/svg_reader.hpp"
+#include "svg_read_helpers.hpp"
 
 namespace {
 
@@ -21,6 +22,9 @@ using simhost::Bounds;
 using simhost::Document;
 using simhost::ObjectId;
 namespace svg = simhost::svg;
+using svg_read_helpers::allWarnings;
+using svg_read_helpers::read;
+using svg_read_helpers::refusal;
 
 const std::string kRedSquares =
     "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"2\" "
@@ -30,26 +34,6 @@ std::string svgWith(const std::string& defs, const std::string& body = "") {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
            "width=\"100\" height=\"100\"><defs>" +
            defs + "</defs>" + body + "</svg>";
-}
-
-svg::ReadResult read(const std::string& text) {
-    return svg::readSvgText(text, "test.svg");
-}
-
-std::string refusal(const std::string& text) {
-    try {
-        read(text);
-    } catch (const simhost::InputError& error) {
-        return error.what();
-    }
-    return "(read)";
-}
-
-std::string allWarnings(const svg::ReadResult& result) {
-    std::string all;
-    for (const auto& w : result.warnings)
-        all += w + "\n";
-    return all;
 }
 
 // The first path under art, groups descended.

@@ -14,11 +14,15 @@
 #include "render/render.hpp"
 #include "svg/svg_reader.hpp"
 #include "svg/svg_syntax.hpp"
+#include "svg_read_helpers.hpp"
 
 namespace {
 
 using simhost::Document;
 namespace svg = simhost::svg;
+using svg_read_helpers::allWarnings;
+using svg_read_helpers::read;
+using svg_read_helpers::refusal;
 
 const std::string kPattern =
     "<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"2\" "
@@ -29,26 +33,6 @@ std::string svgWith(const std::string& defs, const std::string& body = "", const
            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"100\" height=\"100\"><defs>" +
            defs + "</defs>" + body + "</svg>";
-}
-
-svg::ReadResult read(const std::string& text) {
-    return svg::readSvgText(text, "test.svg");
-}
-
-std::string refusal(const std::string& text) {
-    try {
-        read(text);
-    } catch (const simhost::InputError& error) {
-        return error.what();
-    }
-    return "(read)";
-}
-
-std::string allWarnings(const svg::ReadResult& result) {
-    std::string all;
-    for (const auto& w : result.warnings)
-        all += w + "\n";
-    return all;
 }
 
 bool validUtf8(const std::string& text) {
