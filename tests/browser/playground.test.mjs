@@ -563,15 +563,21 @@ try {
   process.exit(77);
 }
 
+// The playground in a fresh context of its own, and the script errors its page raises.
+async function openPlayground(address) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(address);
+  return { context, page, errors };
+}
+
 // Runs each scenario in a fresh context of its own.
 async function runScenarios(scenarios, address) {
   for (const scenario of scenarios) {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-    const page = await context.newPage();
-    page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(address);
+    const { context, page, errors } = await openPlayground(address);
     await scenario(page, context);
     assert.deepEqual(errors, [], scenario.name + ": the page raised no script errors");
     await context.close();
@@ -590,12 +596,7 @@ try {
     await twelveTabs(browser);
     console.log("ok: twelveTabs");
   } else {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-    const page = await context.newPage();
-    page.setDefaultTimeout(60000);  // a busy machine is slow, not wrong
-    const pageErrors = [];
-    page.on("pageerror", (error) => pageErrors.push(error.message));
-    await page.goto(address);
+    const { context, page, errors: pageErrors } = await openPlayground(address);
 
     const item = (id) => page.locator(`#client [data-item="${id}"]`);
     // The document view as the person sees it: a picture of its pixels.
